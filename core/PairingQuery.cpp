@@ -10,7 +10,8 @@ ResultLines ComposePairing(SignIndex first, SignIndex second) {
         return result;
     }
     if (IsSignIndex(second)) {
-        for (std::string_view line : PairingReadings[static_cast<std::size_t>(second)]) result.push_back(line);
+        for (std::string_view line : PairingReadings[static_cast<std::size_t>(second)])
+            result.push_back(line);
     }
     result.push_back({});
     result.push_back({});

@@ -10,6 +10,8 @@ const std::array<std::string_view, WelcomeLineCount> WelcomeLines = {
     "本软件爱情配对帮助你们分析一下。",
 };
 
+// One line of text a source line reads best.
+// clang-format off
 const std::array<Reading, SignCount> PairingReadings = {{
     // Aquarius
     {"十二星座里，与水瓶座最理想的配对，就是另一个水瓶座。",
@@ -72,6 +74,7 @@ const std::array<Reading, SignCount> PairingReadings = {{
      "想要长久相处，需要你们付出许多努力，跨越重重障碍；",
      "好在水瓶座博爱宽厚，总能在摩羯座失意低落时给予安慰。"},
 }};
+// clang-format on
 
 const std::string_view CoverageNotice = "目前仅提供水瓶座的星座配对，其他星座的配对敬请期待。";
 

@@ -15,4 +15,6 @@ inline constexpr SignIndex AquariusIndex = 0;
 extern const std::array<std::string_view, SignCount> SignCatalogue;
 
 // True for the indexes that have an entry in SignCatalogue.
-constexpr bool IsSignIndex(SignIndex index) { return index >= 0 && index < static_cast<int>(SignCount); }
+constexpr bool IsSignIndex(SignIndex index) {
+    return index >= 0 && index < static_cast<int>(SignCount);
+}

@@ -14,7 +14,9 @@ namespace {
 // Full-width punctuation a passage may use; everything else must be a Chinese character.
 const std::u32string FullWidthPunctuation = U"，。！？；：、（）";
 
-bool IsHan(char32_t c) { return c >= 0x4E00 && c <= 0x9FFF; }
+bool IsHan(char32_t c) {
+    return c >= 0x4E00 && c <= 0x9FFF;
+}
 
 // Checks that `line` is well-formed UTF-8 made only of Chinese characters and full-width punctuation,
 // and returns its length in characters.
@@ -29,7 +31,9 @@ std::size_t CheckChineseLine(std::string_view line, const std::string& where) {
     return decoded->size();
 }
 
-char32_t LastCharacter(std::string_view line) { return DecodeUtf8(line).value_or(std::vector<char32_t>{0}).back(); }
+char32_t LastCharacter(std::string_view line) {
+    return DecodeUtf8(line).value_or(std::vector<char32_t>{0}).back();
+}
 
 }  // namespace
 
@@ -77,8 +81,8 @@ TEST(PairingTexts, CoverageNoticeIsOneShortSentence) {
 }
 
 TEST(PairingTexts, SiteLineIsLeadInThenNameThenHostInParentheses) {
-    const std::string expected =
-        std::string("想查看更多的星座配对信息，请登录") + std::string(SiteName) + "（" + std::string(SiteHost) + "）";
+    const std::string expected = std::string("想查看更多的星座配对信息，请登录") + std::string(SiteName) +
+                                 "（" + std::string(SiteHost) + "）";
     EXPECT_EQ(SiteLine, expected);
     EXPECT_FALSE(SiteName.empty());
     EXPECT_NE(SiteHost.find('.'), std::string_view::npos);

@@ -11,7 +11,8 @@ TEST(SignCatalogue, HoldsTheTwelveTextsInChooserOrder) {
         "天蝎座  10月23日-11月21日", "射手座  11月22日-12月21日", "摩羯座  12月22日-1月20日",
     };
     ASSERT_EQ(SignCatalogue.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(SignCatalogue[i], expected[i]) << "entry " << i;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(SignCatalogue[i], expected[i]) << "entry " << i;
     EXPECT_EQ(SignCatalogue[AquariusIndex].substr(0, 9), "水瓶座");
 }
 

@@ -1,0 +1,194 @@
+// The window in use: what the result list shows after each click, and the page handed over at close.
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <memory>
+
+#include "PairingTexts.h"
+#include "SignCatalogue.h"
+#include "SiteSettings.h"
+#include "Unit1.h"
+#include "UrlRecorder.h"
+#include "UserInput.h"
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QStringList Rows(const QListWidget* list) {
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+    return rows;
+}
+
+// What the list must show for a click with these choices; -1 is nothing chosen.
+QStringList ExpectedRows(SignIndex first, SignIndex second) {
+    const QString site = FromUtf8(SiteLine);
+    if (first != 0) return {FromUtf8(CoverageNotice), site};
+    QStringList rows;
+    if (second >= 0)
+        for (std::string_view line : PairingReadings[static_cast<std::size_t>(second)])
+            rows << FromUtf8(line);
+    return rows << QString() << QString() << site;
+}
+
+QStringList Welcome() {
+    QStringList rows;
+    for (std::string_view line : WelcomeLines) rows << FromUtf8(line);
+    return rows;
+}
+
+}  // namespace
+
+class Unit1BehaviourTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<UrlRecorder> closePages_;
+    std::unique_ptr<TForm1> form_;
+
+    // Chooses an entry the way a keyboard user does: focus the chooser, then arrow keys from the top.
+    void Choose(TFlatComboBox* chooser, SignIndex sign) {
+        if (sign < 0) return;
+        chooser->setFocus();
+        // With nothing chosen, Down picks the first entry; then Up and Down step to the wanted one.
+        if (chooser->itemIndex() == -1) QTest::keyClick(chooser, Qt::Key_Down);
+        for (int step = 0; step < 12 && chooser->itemIndex() > sign; ++step)
+            QTest::keyClick(chooser, Qt::Key_Up);
+        for (int step = 0; step < 12 && chooser->itemIndex() < sign; ++step)
+            QTest::keyClick(chooser, Qt::Key_Down);
+        QCOMPARE(chooser->itemIndex(), sign);
+        QCOMPARE(chooser->currentText(), FromUtf8(SignCatalogue[static_cast<std::size_t>(sign)]));
+    }
+
+    void ClickStart() { QTest::mouseClick(form_->FlatButton1, Qt::LeftButton, {}, QPoint(100, 24)); }
+
+private slots:
+    void init() {
+        closePages_ = std::make_unique<UrlRecorder>();
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    }
+    void cleanup() {
+        form_.reset();
+        closePages_.reset();
+    }
+
+    void opensWithTheSignsListedAndTheWelcomeShown() {
+        for (const TFlatComboBox* chooser : {form_->FlatComboBox1, form_->FlatComboBox2}) {
+            QCOMPARE(chooser->count(), 12);
+            for (int i = 0; i < 12; ++i)
+                QCOMPARE(chooser->itemText(i), FromUtf8(SignCatalogue[std::size_t(i)]));
+            QCOMPARE(chooser->itemIndex(), -1);
+            QCOMPARE(chooser->currentText(), QStringLiteral("选择"));
+        }
+        QCOMPARE(Rows(form_->FlatListBox1), Welcome());
+        QVERIFY(form_->FlatEdit1->text().isEmpty());
+        QVERIFY(form_->FlatEdit2->text().isEmpty());
+    }
+
+    void clickShowsTheResultOfTheChosenSigns_data() {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<QString>("names");
+        QTest::newRow("nothing chosen") << -1 << -1 << QString();
+        QTest::newRow("nothing chosen, partner Leo") << -1 << 6 << QString();
+        QTest::newRow("Aquarius, partner not chosen") << 0 << -1 << QString();
+        for (int partner = 0; partner < 12; ++partner)
+            QTest::addRow("Aquarius and partner %d", partner) << 0 << partner << QString();
+        for (int first = 1; first < 12; ++first)
+            for (int partner : {-1, 0, first})
+                QTest::addRow("sign %d and partner %d", first, partner) << first << partner << QString();
+        QTest::newRow("names typed, Aquarius and Leo") << 0 << 6 << QStringLiteral("李雷 & Hán Méimei 😀");
+        QTest::newRow("names typed, Pisces and Leo") << 1 << 6 << QStringLiteral("张三");
+    }
+    void clickShowsTheResultOfTheChosenSigns() {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(QString, names);
+        TypeText(form_->FlatEdit1, names);
+        TypeText(form_->FlatEdit2, names);
+        Choose(form_->FlatComboBox1, first);
+        Choose(form_->FlatComboBox2, second);
+        ClickStart();
+        QCOMPARE(Rows(form_->FlatListBox1), ExpectedRows(first, second));
+    }
+
+    void choosingWithTheMouseInTheDropDownWorksToo() {
+        for (auto [chooser, sign] :
+             {std::pair{form_->FlatComboBox1, 0}, std::pair{form_->FlatComboBox2, 9}}) {
+            QTest::mouseClick(chooser, Qt::LeftButton, {},
+                              QPoint(chooser->width() - 6, chooser->height() / 2));
+            QAbstractItemView* view = chooser->view();
+            QTRY_VERIFY(view->isVisible());
+            // A release right after the drop-down opens is taken as the end of the opening click.
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            const QModelIndex entry = view->model()->index(sign, 0);
+            view->scrollTo(entry);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(entry).center());
+            QTRY_VERIFY(!view->isVisible());
+            QCOMPARE(chooser->itemIndex(), sign);
+        }
+        ClickStart();
+        QCOMPARE(Rows(form_->FlatListBox1), ExpectedRows(0, 9));
+    }
+
+    void eachClickReplacesTheWholeList() {
+        Choose(form_->FlatComboBox1, 0);
+        Choose(form_->FlatComboBox2, 6);
+        ClickStart();
+        ClickStart();
+        QCOMPARE(Rows(form_->FlatListBox1), ExpectedRows(0, 6));
+        Choose(form_->FlatComboBox1, 3);
+        ClickStart();
+        QCOMPARE(Rows(form_->FlatListBox1), ExpectedRows(3, 6));
+    }
+
+    void resultStaysUntilTheNextClick() {
+        Choose(form_->FlatComboBox1, 0);
+        Choose(form_->FlatComboBox2, 6);
+        ClickStart();
+        Choose(form_->FlatComboBox2, 2);
+        Choose(form_->FlatComboBox1, 5);
+        TypeText(form_->FlatEdit1, QStringLiteral("王五"));
+        QCOMPARE(Rows(form_->FlatListBox1), ExpectedRows(0, 6));
+    }
+
+    void keysNeverPressTheButton() {
+        Choose(form_->FlatComboBox1, 0);
+        for (QWidget* focus :
+             {static_cast<QWidget*>(form_->FlatEdit1), static_cast<QWidget*>(form_->FlatComboBox1)}) {
+            focus->setFocus();
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) QTest::keyClick(focus, key);
+        }
+        QCOMPARE(Rows(form_->FlatListBox1), Welcome());
+    }
+
+    void closingHandsTheSitePageToTheDesktopOnce_data() {
+        QTest::addColumn<bool>("clickFirst");
+        QTest::addColumn<int>("closeRequests");
+        QTest::newRow("closed at once") << false << 1;
+        QTest::newRow("closed after a click") << true << 1;
+        QTest::newRow("close requested twice") << false << 2;
+    }
+    void closingHandsTheSitePageToTheDesktopOnce() {
+        QFETCH(bool, clickFirst);
+        QFETCH(int, closeRequests);
+        if (clickFirst) ClickStart();
+        for (int i = 0; i < closeRequests; ++i) {
+            QCloseEvent request;
+            QApplication::sendEvent(form_.get(), &request);
+            QVERIFY(request.isAccepted());
+        }
+        QCOMPARE(closePages_->urls.size(), std::size_t(1));
+        QCOMPARE(closePages_->urls[0].toString(),
+                 "http://" + FromUtf8(SiteHost) + "/suanming/index.asp?xzpd");
+    }
+};
+
+QTEST_MAIN(Unit1BehaviourTest)
+#include "Unit1BehaviourTest.moc"

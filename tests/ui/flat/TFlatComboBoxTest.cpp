@@ -1,0 +1,193 @@
+// The sign chooser: the prompt while nothing is chosen, no entries from typing, the flat field and the
+// eight-row drop-down list.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTest>
+
+#include "FlatTestSupport.h"
+#include "TFlatComboBox.h"
+
+using FlatTest::pixel;
+
+namespace {
+
+const QString Prompt = QStringLiteral("选择");
+const QStringList Signs = {
+    QStringLiteral("水瓶座"), QStringLiteral("双鱼座"), QStringLiteral("白羊座"), QStringLiteral("金牛座"),
+    QStringLiteral("双子座"), QStringLiteral("巨蟹座"), QStringLiteral("狮子座"), QStringLiteral("处女座"),
+    QStringLiteral("天秤座"), QStringLiteral("天蝎座"), QStringLiteral("射手座"), QStringLiteral("摩羯座"),
+};
+
+}  // namespace
+
+class TFlatComboBoxTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsPromptUntilChosen_data();
+    void showsPromptUntilChosen();
+    void typingAddsNoEntry_data();
+    void typingAddsNoEntry();
+    void paintsFlatField();
+    void opensListFromArrowBoxOnly_data();
+    void opensListFromArrowBoxOnly();
+    void dropsDownEightRows();
+};
+
+void TFlatComboBoxTest::showsPromptUntilChosen_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("itemIndex");
+    QTest::addColumn<QString>("editText");
+
+    QTest::newRow("twelve added at once") << QStringList{"prompt", "add all"} << -1 << Prompt;
+    QTest::newRow("twelve added one by one") << QStringList{"prompt", "add each"} << -1 << Prompt;
+    QTest::newRow("prompt set after the entries") << QStringList{"add all", "prompt"} << -1 << Prompt;
+    QTest::newRow("entry chosen") << QStringList{"prompt", "add all", "choose 6"} << 6 << Signs[6];
+    QTest::newRow("choice taken back")
+        << QStringList{"prompt", "add all", "choose 6", "choose -1"} << -1 << Prompt;
+    QTest::newRow("refilled after a choice")
+        << QStringList{"prompt", "add all", "choose 6", "clear", "add all"} << -1 << Prompt;
+    QTest::newRow("nothing chosen set again, as a form does")
+        << QStringList{"prompt", "choose -1", "add all"} << -1 << Prompt;
+    QTest::newRow("refilled with nothing chosen")
+        << QStringList{"prompt", "add all", "clear", "add all"} << -1 << Prompt;
+}
+
+void TFlatComboBoxTest::showsPromptUntilChosen() {
+    QFETCH(QStringList, steps);
+    QFETCH(int, itemIndex);
+    QFETCH(QString, editText);
+
+    TFlatComboBox combo;
+    for (const QString& step : steps) {
+        if (step == "prompt")
+            combo.setText(Prompt);
+        else if (step == "add all")
+            combo.addItems(Signs);
+        else if (step == "add each")
+            for (const QString& sign : Signs) combo.addItem(sign);
+        else if (step == "clear")
+            combo.clear();
+        else if (step.startsWith("choose "))
+            combo.setItemIndex(step.mid(7).toInt());
+        else
+            QFAIL(qPrintable("unknown step " + step));
+    }
+
+    QCOMPARE(combo.itemIndex(), itemIndex);
+    QCOMPARE(combo.currentIndex(), itemIndex);
+    QCOMPARE(combo.lineEdit()->text(), editText);
+    QCOMPARE(combo.count(), 12);
+    QCOMPARE(combo.findText(Prompt), -1);
+}
+
+void TFlatComboBoxTest::typingAddsNoEntry_data() {
+    QTest::addColumn<QString>("typed");  // empty: the prompt is left as it is
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("new name, Return") << QStringLiteral("蛇夫座") << int(Qt::Key_Return);
+    QTest::newRow("new name, Enter") << QStringLiteral("蛇夫座") << int(Qt::Key_Enter);
+    QTest::newRow("prompt, Return") << QString() << int(Qt::Key_Return);
+    QTest::newRow("an entry's name, Return") << Signs[2] << int(Qt::Key_Return);
+}
+
+void TFlatComboBoxTest::typingAddsNoEntry() {
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+
+    TFlatComboBox combo;
+    combo.setText(Prompt);
+    combo.addItems(Signs);
+    combo.show();
+    combo.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&combo));
+    combo.setFocus();
+
+    if (!typed.isEmpty()) {
+        // Chinese arrives from the input method as committed text.
+        combo.lineEdit()->selectAll();
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QApplication::sendEvent(combo.lineEdit(), &commit);
+        QCOMPARE(combo.lineEdit()->text(), typed);
+    }
+    QTest::keyClick(combo.lineEdit(), Qt::Key(key));
+
+    QCOMPARE(combo.count(), 12);
+    QCOMPARE(combo.findText(Prompt), -1);
+}
+
+void TFlatComboBoxTest::paintsFlatField() {
+    TFlatComboBox combo;
+    combo.resize(145, 21);
+    combo.setColor(clYellow);
+    combo.setText(Prompt);
+    combo.addItems(Signs);
+
+    const QImage image = FlatTest::screenshot(combo);
+    const int w = combo.width(), h = combo.height();
+    QCOMPARE(pixel(image, 0, h / 2), clFlatBorder);
+    QCOMPARE(pixel(image, w / 2, 0), clFlatBorder);
+    QCOMPARE(pixel(image, w - 1, h / 2), clFlatBorder);
+    QCOMPARE(pixel(image, w / 2, h - 1), clFlatBorder);
+    // The edit field, right of the prompt's text.
+    QCOMPARE(pixel(image, w - 24, h / 2), clYellow);
+    // The arrow box, about 16 px wide at the right, with the arrow in its middle.
+    QCOMPARE(pixel(image, w - 3, 2), clFlatArrowBackground);
+    QCOMPARE(pixel(image, w - 16, h - 3), clFlatArrowBackground);
+    QCOMPARE(pixel(image, w - 19, h / 2), clYellow);
+    QCOMPARE(pixel(image, w - 1 - 8, h / 2), clBlack);
+}
+
+void TFlatComboBoxTest::opensListFromArrowBoxOnly_data() {
+    QTest::addColumn<int>("fromRight");  // the click's distance from the right edge
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("middle of the arrow box") << 9 << true;
+    QTest::newRow("left column of the arrow box") << 17 << true;
+    QTest::newRow("field, next to the arrow box") << 19 << false;
+    QTest::newRow("field, under the prompt") << 130 << false;
+}
+
+void TFlatComboBoxTest::opensListFromArrowBoxOnly() {
+    QFETCH(int, fromRight);
+    QFETCH(bool, opens);
+
+    TFlatComboBox combo;
+    combo.resize(145, 21);
+    combo.setText(Prompt);
+    combo.addItems(Signs);
+    combo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+
+    QTest::mouseClick(&combo, Qt::LeftButton, {}, QPoint(combo.width() - fromRight, combo.height() / 2));
+    QCOMPARE(combo.view()->isVisible(), opens);
+    combo.hidePopup();
+}
+
+void TFlatComboBoxTest::dropsDownEightRows() {
+    TFlatComboBox combo;
+    combo.resize(145, 21);
+    combo.setText(Prompt);
+    combo.addItems(Signs);
+    combo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+
+    combo.showPopup();
+    QAbstractItemView* list = combo.view();
+    QVERIFY(list->isVisible());
+    const int rowHeight = 13;
+    QCOMPARE(list->visualRect(combo.model()->index(0, 0)).height(), rowHeight);
+    QCOMPARE(list->viewport()->height() / rowHeight, 8);
+    QCOMPARE(list->indexAt(QPoint(5, 8 * rowHeight - 1)).row(), 7);
+    combo.hidePopup();
+}
+
+int runComboBoxTests(int argc, char** argv) {
+    TFlatComboBoxTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TFlatComboBoxTest.moc"

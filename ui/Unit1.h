@@ -1,0 +1,36 @@
+// The program's one window: the layout from the form, and the handlers that bring it to life.
+#pragma once
+
+#include <QWidget>
+
+#include "ui_Unit1.h"
+
+class QCloseEvent;
+
+// What happens to the window after its close handler ran; the handler may change it.
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+class TForm1 : public QWidget, public Ui::TForm1 {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+public slots:
+    // Fills both sign choosers and shows the welcome text; runs once, after every control exists.
+    void FormCreate(QObject* Sender);
+    // Shows the result for the two chosen signs, replacing whatever the list showed.
+    void FlatButton1Click(QObject* Sender);
+    // Hands the maker's page to the desktop; leaves Action as it is so the close goes on.
+    void FormClose(QObject* Sender, TCloseAction& Action);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The page is requested once per run, even when the close request arrives twice.
+    bool closePageRequested_ = false;
+};
+
+// The page opened when the window closes.
+extern const char* const ClosePageUrl;

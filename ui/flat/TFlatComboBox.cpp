@@ -1,0 +1,171 @@
+// The combo paints its field, border and arrow box itself. A small proxy style places the edit field and
+// the arrow box (for mouse hits too) where they are painted and keeps the list dropping down below the
+// field, whatever the desktop style.
+#include "TFlatComboBox.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionComplex>
+#include <QStyledItemDelegate>
+
+#include "FlatPainting.h"
+
+namespace {
+
+constexpr int ArrowBoxWidth = 16;
+
+QRect arrowBoxRect(const QRect& rect) {
+    return QRect(rect.right() - ArrowBoxWidth, rect.top() + 1, ArrowBoxWidth, rect.height() - 2);
+}
+
+QRect editFieldRect(const QRect& rect) {
+    return QRect(rect.left() + 1, rect.top() + 1, rect.width() - ArrowBoxWidth - 2, rect.height() - 2);
+}
+
+class FlatComboStyle : public QProxyStyle {
+public:
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
+                         const QWidget* widget) const override {
+        if (control == CC_ComboBox) {
+            switch (subControl) {
+                case SC_ComboBoxEditField:
+                    return editFieldRect(option->rect);
+                case SC_ComboBoxArrow:
+                    return arrowBoxRect(option->rect);
+                case SC_ComboBoxFrame:
+                case SC_ComboBoxListBoxPopup:
+                    return option->rect;
+                default:
+                    break;
+            }
+        }
+        return QProxyStyle::subControlRect(control, option, subControl, widget);
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        // Some styles open the list over the field like a menu and ignore maxVisibleItems.
+        if (hint == SH_ComboBox_Popup) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// One row of the drop-down list: ItemHeight pixels high, plain text on the field's colour.
+class FlatComboRowDelegate : public QStyledItemDelegate {
+public:
+    explicit FlatComboRowDelegate(TFlatComboBox* combo) : QStyledItemDelegate(combo), combo_(combo) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), combo_->itemHeight());
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool highlighted = option.state & QStyle::State_Selected;
+        painter->save();
+        painter->fillRect(option.rect, highlighted ? clFlatHighlight : combo_->color());
+        painter->setFont(option.font);
+        painter->setPen(highlighted ? clWhite : option.palette.color(QPalette::Text));
+        painter->drawText(option.rect.adjusted(2, 0, -2, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+        painter->restore();
+    }
+
+private:
+    TFlatComboBox* combo_;
+};
+
+}  // namespace
+
+TFlatComboBox::TFlatComboBox(QWidget* parent) : QComboBox(parent) {
+    auto* style = new FlatComboStyle;
+    style->setParent(this);
+    setStyle(style);
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(8);
+    setItemDelegate(new FlatComboRowDelegate(this));
+    keepEditBaseTransparent();
+    // Without a placeholder, QComboBox chooses the first entry as soon as it is added. The placeholder
+    // is never painted (paintEvent is ours), so a blank one stands in for an empty prompt.
+    setPlaceholderText(QStringLiteral(" "));
+    connect(this, &QComboBox::currentIndexChanged, this, &TFlatComboBox::showPromptIfNothingChosen);
+}
+
+QColor TFlatComboBox::color() const {
+    return color_.value_or(palette().color(QPalette::Base));
+}
+
+void TFlatComboBox::setColor(const QColor& color) {
+    color_ = color;
+    update();
+    view()->viewport()->update();
+}
+
+void TFlatComboBox::setColorArrow(const QColor& color) {
+    colorArrow_ = color;
+    update();
+}
+
+void TFlatComboBox::setColorArrowBackground(const QColor& color) {
+    colorArrowBackground_ = color;
+    update();
+}
+
+void TFlatComboBox::setColorBorder(const QColor& color) {
+    colorBorder_ = color;
+    update();
+}
+
+void TFlatComboBox::setItemHeight(int height) {
+    itemHeight_ = height;
+    view()->doItemsLayout();
+    update();
+}
+
+void TFlatComboBox::setText(const QString& prompt) {
+    prompt_ = prompt;
+    setPlaceholderText(prompt.isEmpty() ? QStringLiteral(" ") : prompt);
+    showPromptIfNothingChosen();
+    update();
+}
+
+void TFlatComboBox::setItemIndex(int index) {
+    setCurrentIndex(index);
+    // QComboBox empties the edit field even when the index stays -1, so the prompt has to come back.
+    showPromptIfNothingChosen();
+    update();
+}
+
+void TFlatComboBox::showPromptIfNothingChosen() {
+    if (currentIndex() == -1) setEditText(prompt_);
+}
+
+void TFlatComboBox::keepEditBaseTransparent() {
+    QLineEdit* edit = lineEdit();
+    if (!edit || edit->palette().color(QPalette::Base) == Qt::transparent) return;
+    QPalette transparentBase = edit->palette();
+    transparentBase.setColor(QPalette::Base, Qt::transparent);
+    edit->setPalette(transparentBase);
+}
+
+void TFlatComboBox::changeEvent(QEvent* event) {
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) keepEditBaseTransparent();
+}
+
+void TFlatComboBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), color());
+    FlatPainting::drawFrame(painter, rect(), colorBorder_);
+    const QRect box = arrowBoxRect(rect());
+    painter.fillRect(box, colorArrowBackground_);
+    // A down-pointing triangle, 7 pixels wide and 4 high, built from rows so that it is pixel-exact.
+    const QPoint centre = box.center();
+    for (int row = 0; row < 4; ++row)
+        painter.fillRect(QRect(centre.x() - 3 + row, centre.y() - 1 + row, 7 - 2 * row, 1), colorArrow_);
+}

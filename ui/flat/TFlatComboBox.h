@@ -1,0 +1,57 @@
+// A flat editable drop-down: an edit field and an arrow box, with a prompt shown while nothing is chosen.
+#pragma once
+
+#include <QColor>
+#include <QComboBox>
+#include <QString>
+#include <optional>
+
+#include "FlatColors.h"
+
+class TFlatComboBox : public QComboBox {
+    Q_OBJECT
+    Q_PROPERTY(QColor Color READ color WRITE setColor)
+    Q_PROPERTY(QColor ColorArrow READ colorArrow WRITE setColorArrow)
+    Q_PROPERTY(QColor ColorArrowBackground READ colorArrowBackground WRITE setColorArrowBackground)
+    Q_PROPERTY(QColor ColorBorder READ colorBorder WRITE setColorBorder)
+    Q_PROPERTY(int ItemHeight READ itemHeight WRITE setItemHeight)
+    Q_PROPERTY(QString Text READ text WRITE setText)
+    Q_PROPERTY(int ItemIndex READ itemIndex WRITE setItemIndex)
+
+public:
+    explicit TFlatComboBox(QWidget* parent = nullptr);
+
+    // The field's fill; the palette's Base colour until set.
+    QColor color() const;
+    void setColor(const QColor& color);
+    QColor colorArrow() const { return colorArrow_; }
+    void setColorArrow(const QColor& color);
+    QColor colorArrowBackground() const { return colorArrowBackground_; }
+    void setColorArrowBackground(const QColor& color);
+    QColor colorBorder() const { return colorBorder_; }
+    void setColorBorder(const QColor& color);
+    // Height in pixels of one row of the drop-down list.
+    int itemHeight() const { return itemHeight_; }
+    void setItemHeight(int height);
+    // The prompt, shown as the edit text whenever no entry is chosen. It is not an entry.
+    QString text() const { return prompt_; }
+    void setText(const QString& prompt);
+    // The chosen entry's position, -1 while nothing is chosen; the same as currentIndex.
+    int itemIndex() const { return currentIndex(); }
+    void setItemIndex(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showPromptIfNothingChosen();
+    void keepEditBaseTransparent();
+
+    std::optional<QColor> color_;
+    QColor colorArrow_ = clBlack;
+    QColor colorArrowBackground_ = clFlatArrowBackground;
+    QColor colorBorder_ = clFlatBorder;
+    int itemHeight_ = 13;
+    QString prompt_;
+};
