@@ -39,6 +39,8 @@ int main(int argc, char* argv[]) {
     const QtMessageHandler previous = qInstallMessageHandler(ReportMissingDisplay);
     QApplication Application(argc, argv);
     qInstallMessageHandler(previous);
+    // Lets Wayland compositors and docks match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.XingzuoPeidui"));
 
     TForm1 Form1;
     Form1.show();
