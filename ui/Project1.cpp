@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Unit1.h"
+#include "WindowFont.h"
 
 namespace {
 
@@ -13,8 +14,10 @@ void ReportMissingDisplay(QtMsgType type, const QMessageLogContext&, const QStri
         std::fprintf(stderr, "%s\n", qPrintable(message));
         return;
     }
-    std::fprintf(stderr, "xingzuo-peidui: cannot open a window: %s\n",
-                 qPrintable(message.section('\n', 0, 0)));
+    // Qt's own words here suggest reinstalling, which does not help when the display cannot be reached.
+    const char* variable = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY";
+    std::fprintf(stderr, "xingzuo-peidui: cannot open a window: the display %s=%s could not be reached\n",
+                 variable, qgetenv(variable).constData());
     std::_Exit(EXIT_FAILURE);
 }
 
@@ -41,6 +44,9 @@ int main(int argc, char* argv[]) {
     qInstallMessageHandler(previous);
     // Lets Wayland compositors and docks match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.XingzuoPeidui"));
+    // The window's font for the whole program: a line edit lays out its text in the application's font before
+    // it takes the window's, which would otherwise load one more font family just for that.
+    QApplication::setFont(WindowFont());
 
     TForm1 Form1;
     Form1.show();

@@ -1,8 +1,10 @@
 #include "Unit1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QIcon>
+#include <QImageReader>
 #include <QUrl>
 #include <string_view>
 
@@ -10,6 +12,7 @@
 #include "PairingTexts.h"
 #include "SignCatalogue.h"
 #include "SiteSettings.h"
+#include "WindowFont.h"
 
 const char* const ClosePageUrl = "http://" XZPD_SITE_HOST_LITERAL "/suanming/index.asp?xzpd";
 
@@ -19,21 +22,22 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The window font: a family that draws Simplified Chinese well at 11 px on each platform.
-QFont WindowFont() {
-    QFont font;
-    font.setFamilies({"Noto Sans CJK SC", "WenQuanYi Micro Hei", "Microsoft YaHei", "PingFang SC", "SimSun"});
-    font.setPixelSize(11);
-    return font;
+// One of the program's PNG pictures, `size` logical pixels large. On a 2x screen QIcon picks the @2x art. On
+// a 1x screen the file is read as PNG at once: asked to guess the format, Qt would first load every
+// image-format plugin and ask each of them.
+QPixmap Picture(const QString& path, QSize size, qreal ratio) {
+    if (ratio > 1.0) return QIcon(path).pixmap(size, ratio);
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
-    setupUi(this);
-    // The form's pictures are plain 1x pixmaps; through QIcon the 2x art is used on a 2x screen.
-    Image1->setPixmap(QIcon(":/pictures/banner.png").pixmap(QSize(220, 29), devicePixelRatioF()));
-    FlatButton1->setGlyph(QIcon(":/pictures/button.png").pixmap(QSize(235, 46), devicePixelRatioF()));
+    // Font and palette come before the controls, which are then made with them. Set afterwards, each control
+    // would first lay out its text in the default font, loading that font and, for the Chinese prompts, a
+    // fallback font as well, only to lay it out again.
     setFont(WindowFont());
     // The background follows the desktop's colour for application workspaces, as an MDI area's does. It goes
     // into the Window role rather than making Dark the background role, which would turn child text light.
@@ -41,6 +45,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     workspace.setBrush(QPalette::Window, workspace.brush(QPalette::Dark));
     setPalette(workspace);
     setAutoFillBackground(true);
+    setupUi(this);
+    // The pictures are set here rather than in the form, whose loaders would guess each file's format.
+    const qreal ratio = devicePixelRatioF();
+    // As a form's icon would, the icon takes the @2x art along when the application runs on a 2x screen.
+    setWindowIcon(qApp->devicePixelRatio() > 1.0
+                      ? QIcon(":/pictures/icon.png")
+                      : QIcon(Picture(":/pictures/icon.png", QSize(160, 160), 1.0)));
+    Image1->setPixmap(Picture(":/pictures/banner.png", QSize(220, 29), ratio));
+    FlatButton1->setGlyph(Picture(":/pictures/button.png", QSize(235, 46), ratio));
     move(192, 114);
     connect(FlatButton1, &QAbstractButton::clicked, this, [this] { FlatButton1Click(FlatButton1); });
     FormCreate(this);

@@ -21,13 +21,13 @@ namespace {
 constexpr qreal Pi = 3.14159265358979323846;
 
 // A small hash so that "random" details (stars, branches) come out the same on every run.
-qreal Noise(unsigned seed) {
-    seed ^= seed >> 16;
-    seed *= 0x7feb352dU;
-    seed ^= seed >> 15;
-    seed *= 0x846ca68bU;
-    seed ^= seed >> 16;
-    return static_cast<qreal>(seed & 0xffffffU) / static_cast<qreal>(0xffffffU);
+qreal Noise(unsigned salt) {
+    salt ^= salt >> 16;
+    salt *= 0x7feb352dU;
+    salt ^= salt >> 15;
+    salt *= 0x846ca68bU;
+    salt ^= salt >> 16;
+    return static_cast<qreal>(salt & 0xffffffU) / static_cast<qreal>(0xffffffU);
 }
 
 // A canvas of the given logical size, drawn at `scale` device pixels per logical pixel.
@@ -208,8 +208,8 @@ void DrawBrightStar(QPainter& painter, const IconDetail& detail) {
 
 // One branch and, recursively, its twigs. Angles are in degrees, 0 pointing up.
 void DrawBranch(QPainter& painter, QPointF start, qreal angle, qreal length, qreal width, int depth,
-                unsigned seed, const IconDetail& detail) {
-    const qreal bend = (Noise(seed) - 0.5) * 16;
+                unsigned salt, const IconDetail& detail) {
+    const qreal bend = (Noise(salt) - 0.5) * 16;
     const qreal radians = (angle + bend) * Pi / 180;
     const QPointF end = start + QPointF(std::sin(radians), -std::cos(radians)) * length;
     const QPointF middle =
@@ -222,9 +222,9 @@ void DrawBranch(QPainter& painter, QPointF start, qreal angle, qreal length, qre
         QPen(Silhouette(), std::max(width, detail.hairline), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(limb);
     if (depth == 0) return;
-    const int twigs = 2 + (Noise(seed * 5 + 1) > 0.6 ? 1 : 0);
+    const int twigs = 2 + (Noise(salt * 5 + 1) > 0.6 ? 1 : 0);
     for (int index = 0; index < twigs; ++index) {
-        const unsigned twigSeed = seed * 31 + static_cast<unsigned>(index) * 7 + 3;
+        const unsigned twigSeed = salt * 31 + static_cast<unsigned>(index) * 7 + 3;
         const qreal spread =
             (index - (twigs - 1) / 2.0) * (twigs == 3 ? 30 : 44) + (Noise(twigSeed) - 0.5) * 16;
         const qreal shrink = 0.62 + Noise(twigSeed + 1) * 0.2;
@@ -233,7 +233,7 @@ void DrawBranch(QPainter& painter, QPointF start, qreal angle, qreal length, qre
     }
 }
 
-void DrawTree(QPainter& painter, QPointF root, qreal height, qreal trunkWidth, qreal lean, unsigned seed,
+void DrawTree(QPainter& painter, QPointF root, qreal height, qreal trunkWidth, qreal lean, unsigned salt,
               const IconDetail& detail) {
     // Fewer twigs when the tree is only a few pixels tall, or they run together into a blot.
     const qreal pixelsTall = height * detail.scale;
@@ -258,10 +258,10 @@ void DrawTree(QPainter& painter, QPointF root, qreal height, qreal trunkWidth, q
     painter.setBrush(Silhouette());
     painter.drawPath(trunk);
     const qreal limb = height * 0.58 * 0.62;
-    DrawBranch(painter, fork, lean - 24, limb, trunkWidth * 0.62, depth - 1, seed + 11, detail);
-    DrawBranch(painter, fork, lean + 18, limb * 1.05, trunkWidth * 0.66, depth - 1, seed + 23, detail);
+    DrawBranch(painter, fork, lean - 24, limb, trunkWidth * 0.62, depth - 1, salt + 11, detail);
+    DrawBranch(painter, fork, lean + 18, limb * 1.05, trunkWidth * 0.66, depth - 1, salt + 23, detail);
     if (!detail.small)
-        DrawBranch(painter, fork, lean - 2, limb * 0.95, trunkWidth * 0.5, depth - 1, seed + 37, detail);
+        DrawBranch(painter, fork, lean - 2, limb * 0.95, trunkWidth * 0.5, depth - 1, salt + 37, detail);
 }
 
 // The shore: a low bank rising into a knoll on the left.

@@ -1,11 +1,13 @@
 // Prints the rows the result list shows, one a line (UTF-8), so that the end-to-end test compares the
-// window with the core's own texts. No arguments: the welcome rows; two sign indexes: that pair's result.
+// window with the core's own texts. No arguments: the welcome rows; two sign indexes: that pair's result;
+// --close-page-url: the page the window asks the desktop to open when it closes.
 #include <charconv>
 #include <cstdio>
 #include <string_view>
 
 #include "PairingQuery.h"
 #include "PairingTexts.h"
+#include "SiteSettings.h"
 
 namespace {
 
@@ -30,11 +32,18 @@ int main(int argc, char* argv[]) {
         PrintLines(WelcomeLines);
         return 0;
     }
+    if (argc == 2 && std::string_view(argv[1]) == "--close-page-url") {
+        std::printf("http://%.*s/suanming/index.asp?xzpd\n", static_cast<int>(SiteHost.size()),
+                    SiteHost.data());
+        return 0;
+    }
     SignIndex first = -1;
     SignIndex second = -1;
     if (argc != 3 || !ParseSignIndex(argv[1], first) || !ParseSignIndex(argv[2], second)) {
-        std::fputs("usage: print_pairing [YOUR_SIGN TA_SIGN]  (sign indexes 0..11, -1 for nothing chosen)\n",
-                   stderr);
+        std::fputs(
+            "usage: print_pairing [YOUR_SIGN TA_SIGN | --close-page-url]"
+            "  (sign indexes 0..11, -1 for nothing chosen)\n",
+            stderr);
         return 2;
     }
     PrintLines(ComposePairing(first, second));

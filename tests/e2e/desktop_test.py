@@ -1,0 +1,438 @@
+#!/usr/bin/python3
+"""End-to-end tests of 星座配对 as a desktop program: the X11 window its menu entry promises, the program
+running natively on Wayland under a headless Weston, its texts under any locale, and the window at twice
+the scale.
+
+Usage: desktop_test.py PROGRAM PRINT_PAIRING [unittest options]
+Environment: XZPD_DESKTOP_FILE, the menu entry (resources/*.desktop); XZPD_WESTON_MODULE, the built
+weston_toplevels.so, through which the test lists Weston's windows and has Weston send a close request.
+Needs what window_test.py needs, plus weston and localedef (scripts/deps test installs them). Weston's log
+and the screenshots go to ./artifacts/; the generated locales stay in ./locales/ for the next run.
+"""
+
+import configparser
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+import zlib
+
+import e2e_harness
+import pyatspi
+from e2e_harness import (ARTIFACTS, CONTROLS, DEADLINE, PLACES, RESULT, START, START_DEADLINE, TA_SIGN,
+                         TITLE, YOUR_SIGN, Program, Screenshot, Session, close_page_url, poll, print_pairing,
+                         run_tests, running_with, wait_for, wait_until_equal)
+from Xlib import X, Xatom, display
+
+PICTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "pictures")
+CLIENT_POSITION = (192, 114)
+CLIENT_SIZE = (457, 446)
+
+# The group boxes besides the controls the harness knows: x, y, width, height in window-client coordinates.
+FRAMES = [
+    ("left group box", (8, 32, 217, 185)),
+    ("right group box", (232, 32, 217, 185)),
+    *[(name, place) for name, _, place in CONTROLS],
+]
+
+# Pictures drawn at a fixed place: the art's file name, where its top-left corner lands (window-client
+# coordinates at scale 1), and the part of the window it may show in. The start button (201x49) centres
+# its glyph (235x46), 16 px left of its own edge and 2 px below, and clips what sticks out.
+PICTURE_PLACES = [
+    ("banner", (120, 0), (120, 0, 217, 33)),
+    ("button", (120 - 16, 392 + 2), PLACES[START]),
+]
+
+# Locales to run the program under, with the character set the C library then uses and the variables
+# that select it; texts must read the same in each. The first is the one the other tests run under. The
+# system need not have GB18030: it is generated into a folder of ours (LOCPATH), the system left alone.
+LOCALES = [
+    ("C.UTF-8", "UTF-8", {"LANG": "C.UTF-8"}),
+    ("C", "ANSI_X3.4-1968", {"LANG": "C", "LC_ALL": "C"}),
+    ("zh_CN.GB18030", "GB18030", {"LANG": "zh_CN.GB18030", "LC_ALL": "zh_CN.GB18030"}),
+]
+GENERATED_LOCALES = {"zh_CN.GB18030": ("zh_CN", "GB18030")}  # name: (source, character map)
+LOCALE_FOLDER = os.path.join(os.getcwd(), "locales")
+
+# The reading the locale test asks for: Aquarius for yourself, Leo for TA.
+READING_SIGNS = (0, 6)
+
+
+def setUpModule():
+    Session.start()
+
+
+def tearDownModule():
+    Session.stop()
+
+
+def read_desktop_entry():
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str  # keys are case-sensitive
+    path = os.environ.get("XZPD_DESKTOP_FILE", "")
+    if not entry.read(path, encoding="utf-8"):
+        raise RuntimeError(f"no menu entry at XZPD_DESKTOP_FILE={path!r}")
+    return os.path.basename(path).removesuffix(".desktop"), entry["Desktop Entry"]
+
+
+def read_png(path):
+    """An 8-bit RGBA picture as (width, height, rows of bytes), 4 bytes a pixel."""
+    with open(path, "rb") as png:
+        data = png.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(f"{path} is no PNG")
+    position, compressed = 8, b""
+    while position < len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        body = data[position + 8:position + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if (depth, colour_type, interlace) != (8, 6, 0):
+                raise ValueError(f"{path} is not 8-bit RGBA without interlacing")
+        elif kind == b"IDAT":
+            compressed += body
+        position += 12 + length
+    raw, stride = zlib.decompress(compressed), width * 4
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        method, row = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = row[i - 4] if i >= 4 else 0
+            up = previous[i]
+            up_left = previous[i - 4] if i >= 4 else 0
+            if method == 1:
+                row[i] = (row[i] + left) & 0xFF
+            elif method == 2:
+                row[i] = (row[i] + up) & 0xFF
+            elif method == 3:
+                row[i] = (row[i] + (left + up) // 2) & 0xFF
+            elif method == 4:
+                guess = left + up - up_left
+                nearest = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
+                              (abs(guess - up_left), 2, up_left))[2]
+                row[i] = (row[i] + nearest) & 0xFF
+        rows.append(bytes(row))
+        previous = row
+    return width, height, rows
+
+
+def picture_differences(shot, art, origin, clip):
+    """Opaque pixels of the art that the screenshot does not show exactly, at origin and inside clip
+    (x, y, width, height), all in screenshot pixels. Returns (pixels compared, list of differences)."""
+    width, height, rows = art
+    left, top, clip_width, clip_height = clip
+    compared, differences = 0, []
+    for y in range(height):
+        for x in range(width):
+            at = (origin[0] + x, origin[1] + y)
+            if not (left <= at[0] < left + clip_width and top <= at[1] < top + clip_height):
+                continue
+            red, green, blue, alpha = rows[y][4 * x:4 * x + 4]
+            if alpha != 255:
+                continue  # blended with what lies below
+            compared += 1
+            if shot.pixel(*at) != (red, green, blue):
+                differences.append((at, (red, green, blue), shot.pixel(*at)))
+    return compared, differences
+
+
+def outline(place):
+    """The pixels on the rectangle's edge and just outside it."""
+    x, y, width, height = place
+    for grow in (0, 1):
+        left, top, right, bottom = x - grow, y - grow, x + width - 1 + grow, y + height - 1 + grow
+        for across in range(left, right + 1):
+            yield across, top
+            yield across, bottom
+        for down in range(top + 1, bottom):
+            yield left, down
+            yield right, down
+
+
+class X11MenuEntryTest(unittest.TestCase):
+    def test_window_belongs_to_its_menu_entry(self):
+        _, entry = read_desktop_entry()
+        program = Program()
+        self.addCleanup(program.stop)
+        program.wait_until_shown()
+        # Docks and task bars on X11 match a window to its menu entry (and so its icon) by WM_CLASS.
+        instance, window_class = program.window.get_wm_class()
+        self.assertIn(entry["StartupWMClass"], (instance, window_class), "WM_CLASS against StartupWMClass")
+        self.assertEqual(entry["Exec"].split()[0], os.path.basename(e2e_harness.PROGRAM),
+                         "the menu entry starts this program")
+
+
+class AnyLocaleTest(unittest.TestCase):
+    maxDiff = None
+
+    def test_texts_read_the_same_under_every_locale(self):
+        first = None
+        for name, character_map, variables in LOCALES:
+            with self.subTest(locale=name):
+                env = dict(variables)
+                if name in GENERATED_LOCALES:
+                    env["LOCPATH"] = self.generated_locales()
+                taken = subprocess.run(["locale", "charmap"], env=dict(Session.env, **env),
+                                       capture_output=True, text=True).stdout.strip()
+                self.assertEqual(taken, character_map, "the C library takes the locale")
+                texts = self.read_texts(name, env)
+                if first is None:
+                    first = texts
+                else:
+                    self.assertEqual(texts, first, f"texts under {name} against {LOCALES[0][0]}")
+
+    def read_texts(self, name, env):
+        program = Program(env=env, output=f"locale-{name}")
+        try:
+            program.wait_until_shown()
+            welcome = program.result_texts()
+            self.assertEqual(welcome, print_pairing(), "welcome rows")
+            entries = {chooser: program.chooser_entries(chooser) for chooser in (YOUR_SIGN, TA_SIGN)}
+            self.assertEqual(len(entries[YOUR_SIGN]), 12, "twelve signs to choose from")
+            self.assertEqual(entries[TA_SIGN], entries[YOUR_SIGN], "both choosers list the same signs")
+            for chooser, sign in zip((YOUR_SIGN, TA_SIGN), READING_SIGNS):
+                program.click(chooser, x_offset=40)
+                program.press(*["Down"] * (sign + 1))
+                edit = program.chooser_edit(chooser)
+                wait_until_equal(self, f"{chooser} after choosing entry {sign}",
+                                 lambda: program.text_of(edit), entries[chooser][sign])
+            program.click(START)
+            wait_until_equal(self, "the reading", program.result_texts, print_pairing(*READING_SIGNS))
+            return {"welcome": welcome, "entries": entries[YOUR_SIGN], "reading": program.result_texts()}
+        finally:
+            program.stop()
+
+    @staticmethod
+    def generated_locales():
+        """A folder for LOCPATH with the locales the system need not have; made once, kept in the build."""
+        for name, (source, character_map) in GENERATED_LOCALES.items():
+            if os.path.isdir(os.path.join(LOCALE_FOLDER, name)):
+                continue
+            os.makedirs(LOCALE_FOLDER, exist_ok=True)
+            unfinished = tempfile.mkdtemp(dir=LOCALE_FOLDER, prefix=".unfinished-")
+            try:
+                # Exit status 1 means warnings about the locale's sources, with the locale written.
+                made = subprocess.run(["localedef", "-i", source, "-f", character_map,
+                                       os.path.join(unfinished, name)], capture_output=True, text=True)
+                if made.returncode not in (0, 1) or not os.path.isdir(os.path.join(unfinished, name)):
+                    raise RuntimeError(f"localedef could not make {name}:\n{made.stdout}{made.stderr}")
+                os.rename(os.path.join(unfinished, name), os.path.join(LOCALE_FOLDER, name))
+            finally:
+                shutil.rmtree(unfinished, ignore_errors=True)
+        return LOCALE_FOLDER
+
+
+class DoubleScaleTest(unittest.TestCase):
+    """QT_SCALE_FACTOR=2 on an X server big enough for the doubled window."""
+
+    maxDiff = None
+
+    def test_window_controls_and_pictures_at_twice_the_size(self):
+        names = [name for name, _, _ in PICTURE_PLACES]
+        plain_art = {name: read_png(os.path.join(PICTURES, f"{name}.png")) for name in names}
+        double_art = {name: read_png(os.path.join(PICTURES, f"{name}@2x.png")) for name in names}
+
+        # The window at scale 1 on the shared server, to compare the controls' edges with.
+        move_pointer_away(Session.xdisplay)
+        plain = Program(output="scale-1")
+        self.addCleanup(plain.stop)
+        plain.wait_until_shown()
+        plain_shot = self.check_pictures(lambda: plain.screenshot("scale-1.png"), plain_art, 1)
+        plain.stop()
+
+        x_server = ":" + Session.spawn_and_read_line(
+            ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "2048x1536x24", "-dpi", "96", "-nolisten", "tcp",
+             "-noreset"], "xvfb-scale-2")
+        xdisplay = display.Display(x_server)
+        self.addCleanup(xdisplay.close)
+        move_pointer_away(xdisplay)
+        program = Program(env={"DISPLAY": x_server, "QT_SCALE_FACTOR": "2"}, output="scale-2")
+        self.addCleanup(program.stop)
+        window = wait_for("the window at scale 2", lambda: find_x_window(xdisplay, program), START_DEADLINE)
+        geometry = window.get_geometry()
+        origin = xdisplay.screen().root.translate_coords(window, 0, 0)
+        self.assertEqual((geometry.width, geometry.height), tuple(2 * n for n in CLIENT_SIZE), "client area")
+        self.assertEqual((origin.x, origin.y), tuple(2 * n for n in CLIENT_POSITION), "window position")
+
+        def take():
+            shot = Screenshot(xdisplay, (origin.x, origin.y), (geometry.width, geometry.height))
+            shot.save(os.path.join(ARTIFACTS, "scale-2.png"))
+            return shot
+
+        shot = self.check_pictures(take, double_art, 2)
+        # Each pixel on a control's edge, and just outside it, becomes a 2x2 block of the same colour.
+        for name, place in FRAMES:
+            wrong = []
+            for x, y in outline(place):
+                if not (0 <= x < CLIENT_SIZE[0] and 0 <= y < CLIENT_SIZE[1]):
+                    continue
+                block = {shot.pixel(2 * x + dx, 2 * y + dy) for dx in (0, 1) for dy in (0, 1)}
+                if block != {plain_shot.pixel(x, y)}:
+                    wrong.append(((x, y), plain_shot.pixel(x, y), block))
+            self.assertEqual(wrong[:5], [], f"{name}: its edge at scale 2 against scale 1 (pixel at scale 1, "
+                             "its colour, the colours of its block at scale 2; see artifacts/scale-*.png)")
+
+    def check_pictures(self, take, art, scale):
+        """Screenshots with take() until the pictures show exactly as drawn in art (the window is painted
+        by then), and fails naming the pixels that differ if they never do. Returns the last screenshot."""
+        def differences():
+            shot = take()
+            found = {}
+            for name, origin, clip in PICTURE_PLACES:
+                compared, differing = picture_differences(shot, art[name], tuple(scale * n for n in origin),
+                                                          tuple(scale * n for n in clip))
+                self.assertGreater(compared, 1000, f"{name}: opaque pixels in view at scale {scale}")
+                if differing:
+                    found[name] = (len(differing), compared, differing[:3])
+            return shot, found
+
+        shot, found = differences()
+        deadline = time.monotonic() + DEADLINE
+        while found and time.monotonic() < deadline:
+            time.sleep(0.2)
+            shot, found = differences()
+        self.assertEqual(found, {}, f"pictures at scale {scale}: pixels unlike the art (how many, of how "
+                         f"many compared, the first as place, art, screen; see artifacts/scale-{scale}.png)")
+        return shot
+
+
+def move_pointer_away(xdisplay):
+    """To the screen's bottom-left corner, off the window, so that no control shows itself hovered."""
+    xdisplay.screen().root.warp_pointer(0, xdisplay.screen().height_in_pixels - 1)
+    xdisplay.flush()
+
+
+def find_x_window(xdisplay, program):
+    """The program's mapped window on the X server of xdisplay."""
+    if program.process.poll() is not None:
+        raise AssertionError(f"the program exited with {program.process.returncode}")
+    pid_atom = xdisplay.intern_atom("_NET_WM_PID")
+    for window in xdisplay.screen().root.query_tree().children:
+        pid = window.get_full_property(pid_atom, Xatom.CARDINAL)
+        if pid and pid.value[0] == program.pid and window.get_attributes().map_state == X.IsViewable:
+            return window
+    return None
+
+
+class WaylandTest(unittest.TestCase):
+    """The program on a headless Weston, with no X server in reach. Weston's shells offer no way to close a
+    window without a keyboard, which the headless back end lacks, so our module weston_toplevels.so sends
+    the xdg_toplevel close request, as a desktop's close button does."""
+
+    maxDiff = None
+
+    def test_window_opens_and_closes_on_wayland(self):
+        app_id, _ = read_desktop_entry()
+        weston = Weston()
+        weston.start()
+        program = Program(platform="wayland", env={"WAYLAND_DISPLAY": weston.socket}, unset=("DISPLAY",),
+                          output="wayland")
+        self.addCleanup(program.stop)
+
+        def our_window():
+            if program.process.poll() is not None:
+                raise AssertionError(f"the program exited with {program.process.returncode}; "
+                                     "see artifacts/wayland.log")
+            return [window for window in weston.windows() or [] if window["pid"] == program.pid]
+
+        [window] = wait_for("the program's window in Weston", our_window, START_DEADLINE)
+        self.assertEqual((window["app id"], window["title"]), (app_id, TITLE),
+                         "app id (the menu entry's name) and title")
+        # Qt draws the window's frame itself on Wayland, around the client area.
+        self.assertGreaterEqual(window["width"], CLIENT_SIZE[0], "window width")
+        self.assertGreaterEqual(window["height"], CLIENT_SIZE[1], "window height")
+        wait_until_equal(self, "welcome rows, read through AT-SPI", lambda: self.welcome(program),
+                         print_pairing(), START_DEADLINE)
+        self.assertEqual(program.opened_urls(), [], "URLs opened before the close")
+
+        since = time.monotonic()
+        closed = weston.close(app_id)
+        self.assertEqual([entry["pid"] for entry in closed], [program.pid],
+                         "the windows Weston sent the close to")
+        exit_code, _ = program.wait_for_exit(since)
+        self.assertEqual(exit_code, 0, f"exit code {DEADLINE:.0f} s after the close request")
+        poll(lambda: program.opened_urls() and not running_with(program.folder))
+        self.assertEqual(program.opened_urls(), [[close_page_url()]], "calls of xdg-open")
+
+    @staticmethod
+    def welcome(program):
+        """The result list's rows; the harness finds the list by its place on X11, which Wayland hides."""
+        frame = program.find_frame()
+        rows = frame and pyatspi.findDescendant(
+            frame, lambda node: node is not None and node.getRoleName() == "list" and node.name == RESULT)
+        return rows and [row.name for row in rows if row is not None and row.getRoleName() == "list item"]
+
+
+class Weston:
+    """A headless Weston on Session's runtime folder, with weston_toplevels.so to list and close windows."""
+
+    runs = 0
+
+    def __init__(self):
+        Weston.runs += 1
+        self.socket = f"xzpd-wayland-{Weston.runs}"
+        self.folder = os.path.join(Session.folder, self.socket)
+        os.makedirs(self.folder)
+        self.requests = os.path.join(self.folder, "requests")
+        os.mkfifo(self.requests, 0o600)
+        self.replies = 0
+
+    def start(self):
+        module = os.environ.get("XZPD_WESTON_MODULE", "")
+        if not os.path.isfile(module):
+            raise RuntimeError(f"no Weston module at XZPD_WESTON_MODULE={module!r} (libweston-10-dev was "
+                               "missing when the build was configured; scripts/deps test installs it)")
+        if not shutil.which("weston"):
+            raise RuntimeError("weston is missing (scripts/deps test installs it)")
+        Session.spawn(["weston", "--backend=headless-backend.so", f"--socket={self.socket}", "--no-config",
+                       "--idle-time=0", f"--modules={module}", f"--toplevel-requests={self.requests}"],
+                      "weston", env=Session.env)
+        process = Session.processes[-1]
+
+        def answers():
+            if process.poll() is not None:
+                raise AssertionError(f"weston exited with {process.returncode}; see artifacts/weston.log")
+            return self.windows() is not None
+
+        # The first answer also says that Weston runs, with its socket up and the module loaded.
+        wait_for("Weston with its window module", answers, START_DEADLINE)
+
+    def request(self, *words):
+        """Sends a request and returns the windows in the answer; None if Weston does not read requests
+        (yet), or does not answer in time."""
+        self.replies += 1
+        reply = os.path.join(self.folder, f"reply-{self.replies}")
+        # Opened without blocking: with no Weston reading, this fails at once instead of hanging.
+        try:
+            fifo = os.open(self.requests, os.O_WRONLY | os.O_NONBLOCK)
+        except OSError:
+            return None
+        try:
+            os.write(fifo, (" ".join([words[0], reply, *words[1:]]) + "\n").encode())
+        finally:
+            os.close(fifo)
+        answered, _ = poll(lambda: os.path.exists(reply))
+        if not answered:
+            return None
+        with open(reply, encoding="utf-8") as answer:
+            lines = answer.read().splitlines()
+        keys = ("pid", "app id", "title", "width", "height")
+        return [{key: int(value) if key in ("pid", "width", "height") else value
+                 for key, value in zip(keys, line.split("\t"))} for line in lines]
+
+    def windows(self):
+        return self.request("list")
+
+    def close(self, app_id):
+        closed = self.request("close", app_id)
+        if closed is None:
+            raise AssertionError("Weston did not answer the close request; see artifacts/weston.log")
+        return closed
+
+
+if __name__ == "__main__":
+    run_tests(__doc__)

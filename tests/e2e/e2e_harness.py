@@ -1,0 +1,697 @@
+"""What the end-to-end tests of 星座配对 share: a private desktop to run the built program on, the program
+itself with a stand-in URL opener, and clean-up that leaves no process behind, pass or fail.
+
+A test file is run as `TEST.py PROGRAM PRINT_PAIRING [unittest options]` and looks like this:
+
+    from e2e_harness import Program, Session, run_tests
+
+    def setUpModule():
+        Session.start()
+
+    def tearDownModule():
+        Session.stop()
+
+    class SomeTest(unittest.TestCase):
+        def test_something(self):
+            program = Program()               # started at once
+            self.addCleanup(program.stop)     # ends it and everything it started
+            program.wait_until_shown()
+            ...
+
+    if __name__ == "__main__":
+        run_tests(__doc__)
+
+run_tests(usage)
+    The main of a test file: reads PROGRAM and PRINT_PAIRING from the command line (into the module's
+    PROGRAM and PRINT_PAIRING), makes this process the reaper of every orphan it causes, runs the tests
+    and ends every process left.
+Session
+    start() / stop(): a private X server (Xvfb, 1024x768, 96 dpi), a session bus that starts no services,
+    and the accessibility bus; one for all tests of a file. Session.env is the environment the program
+    starts from: the tools' PATH, LANG=C.UTF-8, DISPLAY, the session bus, and HOME, XDG_RUNTIME_DIR and
+    XDG_CONFIG_HOME in a temporary folder; nothing of the desktop the tests run in. Session.xdotool(...)
+    runs xdotool on the private server; Session.xdisplay is a python-xlib connection to it.
+Program(opener=RECORDING_OPENER, env=None, unset=(), path=None, wrapper=(), platform="xcb", output=None)
+    Starts the program from Session.env with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, changed so:
+      opener    the shell script installed as xdg-open, first on PATH and as BROWSER; RECORDING_OPENER
+                records its arguments and returns, HANGING_OPENER records them and then never returns;
+                None installs no stand-in and sets no BROWSER.
+      env       variables to set or override; unset: names to remove.
+      path      the folders of PATH (the stand-in opener's folder still comes first); default the tools'.
+      wrapper   a command the program is started under, e.g. ["strace", "-f", "-o", LOG, "--"].
+                program.pid is still the program's own process id.
+      platform  QT_QPA_PLATFORM; None leaves it unset. What finds and drives the window (wait_until_shown,
+                click, send_close_request, ...) is written for "xcb" on Session's X server.
+      output    a name for the program's stdout and stderr, which then go to artifacts/NAME.log
+                (read back with program.output()); default: this test's own stdout and stderr.
+    The run's own folder is program.folder; program.env is the environment it got. Every process started
+    from the program carries the run's marker in its environment, so program.stop() ends the program and
+    all it started, however detached (program.leftovers() lists those still running).
+    With the window: wait_until_shown() waits for the X window and the accessible controls (CONTROLS);
+    wait_until_mapped() only for the X window. control(name), result_texts(), text_of(node), place(node),
+    chooser_entries(name) and chooser_edit(name) read it the way a screen reader does; click(name),
+    press(*keys) and type(text) act as a user does; screenshot(file) saves and returns the window's pixels.
+    Closing: send_close_request(times) sends what a window manager sends for the close button and returns
+    when (time.monotonic()); wait_for_exit(since) returns the exit code and the seconds from `since` to the
+    exit, told by the kernel rather than by polling. opened_urls() lists the stand-in opener's calls.
+Screenshot, poll, wait_for, wait_until_equal, print_pairing, close_page_url, running_with
+    Pixels of the screen; polling until something is true; the core's texts and the page the window
+    hands to the desktop on close, both from PRINT_PAIRING; live processes by their command line.
+"""
+
+import atexit
+import ctypes
+import glob
+import os
+import select
+import shutil
+import signal
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zlib
+
+import pyatspi  # reaches the accessibility bus only when first asked for the desktop
+from gi.repository import Atspi, GLib
+from Xlib import X, Xatom, display, protocol
+from Xlib.error import XError
+
+TITLE = "星座配对"
+
+YOUR_NAME, TA_NAME = "输入你的姓名", "输入TA的姓名"
+YOUR_SIGN, TA_SIGN = "选择你的星座", "选择TA的星座"
+START, RESULT = "马上开始配对", "配对结果"
+
+# Accessible name, role, and place in the window (x, y, width, height in window-client coordinates).
+CONTROLS = [
+    (YOUR_NAME, "text", (32, 96, 169, 19)),
+    (TA_NAME, "text", (256, 96, 169, 19)),
+    (YOUR_SIGN, "combo box", (32, 160, 169, 21)),
+    (TA_SIGN, "combo box", (256, 160, 169, 21)),
+    (START, "push button", (120, 392, 201, 49)),
+    (RESULT, "list", (8, 224, 441, 156)),
+]
+PLACES = {name: place for name, _, place in CONTROLS}
+
+# Seconds to wait for what should happen at once; generous, as the machine may be busy.
+DEADLINE = 20.0
+START_DEADLINE = 60.0
+
+PROGRAM = PRINT_PAIRING = None  # from the command line, by run_tests
+ARTIFACTS = os.path.join(os.getcwd(), "artifacts")
+
+# Errors that only mean "not yet": the window and its accessible tree change while we look.
+TRANSIENT_ERRORS = (GLib.Error, XError, LookupError)
+
+# Stand-in URL openers. Each writes one line a call, the arguments separated by the unit separator, in one
+# write so that calls don't mix; {record} is the file they write to.
+RECORDING_OPENER = """#!/bin/sh
+line=$(printf '%s\\037' "$@")
+printf '%s\\n' "$line" >> '{record}'
+"""
+# One that never returns, as a browser may when it stays open; `sleep` keeps the run's marker, so
+# Program.stop still finds it.
+HANGING_OPENER = RECORDING_OPENER + "exec sleep infinity\n"
+
+
+def poll(probe, timeout=DEADLINE):
+    """Calls probe until it returns a true value or the time is up; returns its last value and error."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value, error = None, None
+        try:
+            value = probe()
+        except TRANSIENT_ERRORS as transient:
+            error = transient
+        if value or time.monotonic() > deadline:
+            return value, error
+        time.sleep(0.1)
+
+
+def wait_for(what, probe, timeout=DEADLINE):
+    """Calls probe until it returns a true value, and returns that; fails naming `what` at the deadline."""
+    value, error = poll(probe, timeout)
+    if not value:
+        raise AssertionError(f"gave up after {timeout:.0f} s waiting for {what}"
+                             + (f" (last error: {error})" if error else ""))
+    return value
+
+
+def wait_until_equal(test, what, read, expected, timeout=DEADLINE):
+    """Polls read() until it gives expected; at the deadline fails showing the difference."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            actual = read()
+        except TRANSIENT_ERRORS as error:
+            actual = error
+        if actual == expected or time.monotonic() > deadline:
+            test.assertEqual(actual, expected, what)
+            return
+        time.sleep(0.1)
+
+
+def print_pairing(*arguments):
+    """The rows the core composes: the welcome without signs, else the result for the two signs."""
+    output = subprocess.run([PRINT_PAIRING, *map(str, arguments)], check=True, capture_output=True).stdout
+    return output.decode("utf-8").split("\n")[:-1]
+
+
+def close_page_url():
+    """The page the window hands to the desktop when it closes, as the build configured it."""
+    [url] = print_pairing("--close-page-url")
+    return url
+
+
+# ---- Processes: all that a test starts stays its descendant and ends when it ends ----
+
+def become_subreaper():
+    """Orphans (the URL opener that the program starts detached, the registry daemon) become our
+    children instead of init's, so the clean-up finds them, and so does CTest when it kills the tree."""
+    PR_SET_CHILD_SUBREAPER = 36
+    if ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+
+
+def process_ids():
+    return [int(entry) for entry in os.listdir("/proc") if entry.isdigit()]
+
+
+def parent_of(pid):
+    with open(f"/proc/{pid}/stat") as process_status:
+        return int(process_status.read().rsplit(")", 1)[1].split()[1])
+
+
+def descendants(root=None):
+    """Process ids of root's descendants (default: this process's), zombies included."""
+    children = {}
+    for pid in process_ids():
+        try:
+            children.setdefault(parent_of(pid), []).append(pid)
+        except (OSError, IndexError, ValueError):
+            continue
+    found, todo = [], [os.getpid() if root is None else root]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def reap():
+    try:
+        while os.waitpid(-1, os.WNOHANG)[0] > 0:
+            pass
+    except ChildProcessError:
+        pass
+
+
+def end_processes(find, reap_ended):
+    """Ends the processes find() lists, politely first, until it lists none; reap_ended(pids) collects
+    the ended ones that are our children. Returns the ids it could not end."""
+    for signal_number in (signal.SIGTERM, signal.SIGKILL):
+        deadline = time.monotonic() + 5
+        sent = set()
+        while True:
+            pids = find()
+            for pid in set(pids) - sent:
+                try:
+                    os.kill(pid, signal_number)
+                except ProcessLookupError:
+                    pass
+                sent.add(pid)
+            reap_ended(sent)
+            if not find():
+                return []
+            if time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
+    return find()
+
+
+def end_all_processes():
+    """Ends every process this test started, politely first. Safe to call more than once."""
+    end_processes(descendants, lambda _pids: reap())
+
+
+def on_sigterm(signal_number, _frame):
+    end_all_processes()
+    Session.remove_files()
+    os._exit(128 + signal_number)
+
+
+def running_with(marker):
+    """Live processes (not zombies) whose command line mentions marker."""
+    found = []
+    for pid in process_ids():
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as command_line:
+                if marker.encode() in command_line.read():
+                    found.append(pid)
+        except OSError:
+            pass
+    return found
+
+
+def running_with_environment(entry):
+    """Live processes (not zombies, whose environment reads empty) started with `NAME=value` entry."""
+    wanted = entry.encode()
+    found = []
+    for pid in process_ids():
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as environment:
+                if wanted in environment.read().split(b"\0"):
+                    found.append(pid)
+        except OSError:
+            pass
+    return found
+
+
+FOLDER_PREFIX = "xzpd-e2e-"
+
+
+def remove_folders_of_killed_runs():
+    """A run killed outright (CTest's timeout does that) cannot remove its temporary folder; the next does."""
+    for folder in glob.glob(os.path.join(tempfile.gettempdir(), FOLDER_PREFIX + "*")):
+        try:
+            with open(os.path.join(folder, "owner")) as owner:
+                os.kill(int(owner.read()), 0)
+        except ProcessLookupError:
+            shutil.rmtree(folder, ignore_errors=True)
+        except (OSError, ValueError):
+            pass  # not ours to judge: unreadable, or its owner still runs
+
+
+# ---- The private desktop: X server, session bus, accessibility bus ----
+
+# A session bus that starts no services of its own: nothing installed on the machine (a portal that
+# opens URLs, say) can be started through it behind the test's back.
+SESSION_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={folder}</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+class Session:
+    """A private X server with its own session bus and accessibility bus, shared by all tests of a file."""
+
+    folder = None
+    env = None  # the environment of the tools and the program
+    xdisplay = None
+    processes = []
+
+    @classmethod
+    def start(cls):
+        for tool in ("Xvfb", "xdotool", "dbus-daemon", "dbus-send", "/usr/libexec/at-spi-bus-launcher"):
+            if not shutil.which(tool):
+                raise RuntimeError(f"{tool} is missing (scripts/deps test installs it)")
+        remove_folders_of_killed_runs()
+        cls.folder = tempfile.mkdtemp(prefix=FOLDER_PREFIX)
+        with open(os.path.join(cls.folder, "owner"), "w") as owner:
+            owner.write(str(os.getpid()))
+        for sub in ("home", "runtime", "config", "bus"):
+            os.makedirs(os.path.join(cls.folder, sub), mode=0o700)
+        os.makedirs(ARTIFACTS, exist_ok=True)
+
+        x_display = ":" + cls.spawn_and_read_line(
+            ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-dpi", "96", "-nolisten", "tcp",
+             "-noreset"], "xvfb")
+        bus_config = os.path.join(cls.folder, "bus", "session.conf")
+        with open(bus_config, "w") as config:
+            config.write(SESSION_BUS_CONFIG.format(folder=os.path.join(cls.folder, "bus")))
+        bus_address = cls.spawn_and_read_line(
+            ["dbus-daemon", f"--config-file={bus_config}", "--nofork", "--print-address={fd}"], "dbus")
+
+        # Only what the program needs: nothing of the desktop this test runs in may leak in (its URL
+        # opener, theme plugin or accessibility bus).
+        cls.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "LANG": "C.UTF-8",
+            "DISPLAY": x_display,
+            "DBUS_SESSION_BUS_ADDRESS": bus_address,
+            "HOME": os.path.join(cls.folder, "home"),
+            "XDG_RUNTIME_DIR": os.path.join(cls.folder, "runtime"),
+            "XDG_CONFIG_HOME": os.path.join(cls.folder, "config"),
+        }
+        for name in ("AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                     "QT_QPA_PLATFORMTHEME", "SESSION_MANAGER", "BROWSER", "DEFAULT_BROWSER"):
+            os.environ.pop(name, None)
+        os.environ.update(cls.env)  # for pyatspi and python-xlib in this process
+
+        cls.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], "at-spi", env=cls.env)
+        def launcher_is_up():
+            reply = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                    "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                                    "string:org.a11y.Bus"], env=cls.env, capture_output=True, text=True)
+            return reply.stdout.strip().endswith("true")
+
+        wait_for("the accessibility bus launcher on the session bus", launcher_is_up, START_DEADLINE)
+
+        cls.xdisplay = display.Display(x_display)
+        # Ask the program every time, never a cache that may lag behind the window.
+        pyatspi.Registry.getDesktop(0).set_cache_mask(Atspi.Cache.NONE)
+
+    @classmethod
+    def stop(cls):
+        if cls.xdisplay:
+            cls.xdisplay.close()
+            cls.xdisplay = None
+        end_all_processes()
+        for process in cls.processes:
+            process.poll()  # ended and reaped already; this only settles its status
+        cls.processes.clear()
+        cls.remove_files()
+
+    @classmethod
+    def remove_files(cls):
+        if cls.folder:
+            shutil.rmtree(cls.folder, ignore_errors=True)
+            cls.folder = None
+
+    @staticmethod
+    def log(name):
+        return os.path.join(ARTIFACTS, name + ".log")
+
+    @classmethod
+    def spawn(cls, command, log_name, **options):
+        with open(cls.log(log_name), "wb") as log:
+            cls.processes.append(subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                                  start_new_session=True, **options))
+
+    @classmethod
+    def spawn_and_read_line(cls, command, log_name):
+        """Starts a server that writes where to reach it to the file descriptor given in place of {fd}."""
+        read_end, write_end = os.pipe()
+        cls.spawn([part.replace("{fd}", str(write_end)) for part in command], log_name, pass_fds=[write_end])
+        os.close(write_end)
+        with os.fdopen(read_end, "rb") as announcement:
+            line = announcement.readline().decode().strip()
+        if not line:
+            raise RuntimeError(f"{command[0]} did not start; see {cls.log(log_name)}")
+        return line
+
+    @classmethod
+    def xdotool(cls, *arguments):
+        subprocess.run(["xdotool", *map(str, arguments)], env=cls.env, check=True, timeout=DEADLINE)
+
+
+# ---- One run of the program ----
+
+class Program:
+    """One run of the program on Session's desktop; see the module's description for the options."""
+
+    runs = 0
+
+    def __init__(self, opener=RECORDING_OPENER, env=None, unset=(), path=None, wrapper=(), platform="xcb",
+                 output=None):
+        Program.runs += 1
+        self.folder = os.path.join(Session.folder, f"run{Program.runs}")
+        os.makedirs(self.folder)
+        self.record = os.path.join(self.folder, "opened-urls")
+        open(self.record, "w").close()
+        self.marker = f"XZPD_E2E_RUN={self.folder}"
+        self.wrapped = bool(wrapper)
+        self._pid = None
+        self.output_path = Session.log(output) if output else None
+
+        environment = dict(Session.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XZPD_E2E_RUN=self.folder)
+        folders = list(path) if path is not None else environment["PATH"].split(os.pathsep)
+        if opener is not None:
+            opener_folder = os.path.join(self.folder, "bin")
+            os.makedirs(opener_folder)
+            self.opener = os.path.join(opener_folder, "xdg-open")
+            with open(self.opener, "w") as script:
+                script.write(opener.replace("{record}", self.record))
+            os.chmod(self.opener, stat.S_IRWXU)
+            folders.insert(0, opener_folder)
+            environment.update(BROWSER=self.opener, DEFAULT_BROWSER=self.opener)
+        else:
+            self.opener = None
+        environment["PATH"] = os.pathsep.join(folders)
+        if platform is not None:
+            environment["QT_QPA_PLATFORM"] = platform
+        environment.update(env or {})
+        for name in unset:
+            environment.pop(name, None)
+        self.env = environment
+
+        log = open(self.output_path, "wb") if self.output_path else None  # None: this test's own
+        try:
+            self.process = subprocess.Popen([*wrapper, PROGRAM], env=environment, stdin=subprocess.DEVNULL,
+                                            stdout=log, stderr=log, start_new_session=True)
+        finally:
+            if log:
+                log.close()
+
+    @property
+    def pid(self):
+        """The program's own process id, also when it runs under a wrapper."""
+        if self._pid is None:
+            if not self.wrapped:
+                self._pid = self.process.pid
+            else:
+                self._pid = wait_for("the program under its wrapper", self.find_wrapped_program,
+                                     START_DEADLINE)
+        return self._pid
+
+    def find_wrapped_program(self):
+        for pid in descendants(self.process.pid):
+            try:
+                if os.readlink(f"/proc/{pid}/exe") == os.path.realpath(PROGRAM):
+                    return pid
+            except OSError:
+                pass
+        if self.process.poll() is not None:
+            raise AssertionError(f"the wrapper exited with {self.process.returncode} before the program ran")
+        return None
+
+    def wait_until_shown(self):
+        self.window = wait_for("the program's window on the X server", self.find_x_window, START_DEADLINE)
+        origin = Session.xdisplay.screen().root.translate_coords(self.window, 0, 0)
+        self.origin = (origin.x, origin.y)
+        self.frame = wait_for("the program's window in the accessible tree", self.find_frame, START_DEADLINE)
+        self.controls = {name: wait_for(f"the {role} {name!r}", lambda: pyatspi.findDescendant(
+            self.frame, lambda node: node is not None and self.is_control(node, name, role, place)))
+            for name, role, place in CONTROLS}
+
+    def wait_until_mapped(self):
+        """Waits only for the X window, not for the accessible tree: for acting as early as a user can."""
+        self.window = wait_for("the program's window on the X server", self.find_x_window, START_DEADLINE)
+
+    def is_control(self, node, name, role, place):
+        if node.getRoleName() != role:
+            return False
+        if role == "combo box":
+            # Qt on Linux names an editable combo box after its edit text whenever that is not empty,
+            # so the choosers are told apart by their place; the window test checks their names.
+            return self.place(node) == place
+        return node.name == name
+
+    def stop(self):
+        """Ends the program, if it still runs, and every process it started, however detached."""
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(DEADLINE)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        left = end_processes(self.leftovers, reap_children)
+        if left:
+            raise RuntimeError(f"could not end the processes {left} of {self.folder}")
+
+    def leftovers(self):
+        """Live processes started from this run: the program and whatever it started."""
+        return running_with_environment(self.marker)
+
+    def find_x_window(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"the program exited with {self.process.returncode} before showing a window")
+        pid_atom = Session.xdisplay.intern_atom("_NET_WM_PID")
+        for window in Session.xdisplay.screen().root.query_tree().children:
+            pid = window.get_full_property(pid_atom, Xatom.CARDINAL)
+            if pid and pid.value[0] == self.pid and window.get_attributes().map_state == X.IsViewable:
+                return window
+        return None
+
+    def find_frame(self):
+        for application in pyatspi.Registry.getDesktop(0):
+            try:
+                if application is None or application.get_process_id() != self.pid:
+                    continue
+            except GLib.Error:  # an application that has just gone away
+                continue
+            return next((child for child in application if child is not None and child.name == TITLE), None)
+        return None
+
+    def output(self):
+        """What the program wrote to stdout and stderr, when started with output=."""
+        with open(self.output_path, encoding="utf-8", errors="replace") as log:
+            return log.read()
+
+    # -- reading, as a screen reader does --
+
+    def control(self, name):
+        return self.controls[name]
+
+    def place(self, node):
+        """Where the node is, in window-client coordinates (x, y, width, height)."""
+        box = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+        return (box.x - self.origin[0], box.y - self.origin[1], box.width, box.height)
+
+    @staticmethod
+    def text_of(node):
+        return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+
+    def result_rows(self):
+        return [row for row in self.control(RESULT) if row is not None and row.getRoleName() == "list item"]
+
+    def result_texts(self):
+        return [row.name for row in self.result_rows()]
+
+    def chooser_entries(self, chooser):
+        entries = pyatspi.findDescendant(self.control(chooser), lambda node: node.getRoleName() == "list")
+        return [entry.name for entry in entries if entry.getRoleName() == "list item"]
+
+    def chooser_edit(self, chooser):
+        edit = next((child for child in self.control(chooser) if child.getRoleName() == "text"), None)
+        if edit is None:
+            raise AssertionError(f"the chooser {chooser} has no edit field")
+        return edit
+
+    def opened_urls(self):
+        """The stand-in URL opener's calls so far, each as its list of arguments."""
+        with open(self.record, encoding="utf-8") as record:
+            return [line.split("\x1f")[:-1] for line in record.read().splitlines()]
+
+    def screenshot(self, file_name):
+        geometry = self.window.get_geometry()
+        shot = Screenshot(Session.xdisplay, self.origin, (geometry.width, geometry.height))
+        shot.save(os.path.join(ARTIFACTS, file_name))
+        return shot
+
+    # -- acting, as a user does --
+
+    def click(self, name, x_offset=None):
+        """Clicks the control at its vertical middle, x_offset pixels from its left edge (default: centre)."""
+        x, y, width, height = PLACES[name]
+        x += width // 2 if x_offset is None else x_offset
+        y += height // 2
+        target = (self.origin[0] + x, self.origin[1] + y)
+        pointer = Session.xdisplay.screen().root.query_pointer()
+        if (pointer.root_x, pointer.root_y) == target:
+            # Left there by the run before; a synced move to where the pointer already is waits ~15 s.
+            Session.xdotool("click", "1")
+        else:
+            Session.xdotool("mousemove", "--sync", *target, "click", "1")
+
+    def press(self, *keys):
+        Session.xdotool("key", "--delay", "40", *keys)
+
+    def type(self, text):
+        Session.xdotool("type", "--delay", "40", text)
+
+    def send_close_request(self, times=1):
+        """What a window manager sends when the user clicks the window's close button. Returns the
+        time.monotonic() at which the requests went to the server."""
+        protocols = Session.xdisplay.intern_atom("WM_PROTOCOLS")
+        delete = Session.xdisplay.intern_atom("WM_DELETE_WINDOW")
+        for _ in range(times):
+            message = protocol.event.ClientMessage(window=self.window, client_type=protocols,
+                                                   data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+            self.window.send_event(message, event_mask=X.NoEventMask)
+        sent = time.monotonic()
+        Session.xdisplay.flush()
+        return sent
+
+    def wait_for_exit(self, since, timeout=DEADLINE):
+        """Waits until the program (or its wrapper) has exited, at most `timeout` seconds. Returns its exit
+        code (None if it still runs) and the seconds from `since` (a time.monotonic()) to its exit."""
+        # The kernel wakes us when the process ends, so the time measured is not stretched by polling.
+        try:
+            descriptor = os.pidfd_open(self.process.pid)
+        except ProcessLookupError:  # ended and reaped already
+            return self.process.wait(), time.monotonic() - since
+        try:
+            waiter = select.poll()
+            waiter.register(descriptor, select.POLLIN)
+            exited = waiter.poll(max(0.0, since + timeout - time.monotonic()) * 1000)
+            ended = time.monotonic()
+        finally:
+            os.close(descriptor)
+        return (self.process.wait() if exited else None), ended - since
+
+
+def reap_children(pids):
+    for pid in pids:
+        try:
+            os.waitpid(pid, os.WNOHANG)
+        except ChildProcessError:
+            pass  # not our child (its parent reaps it) or reaped already
+
+
+class Screenshot:
+    """A rectangle of the X screen as RGB, saved as PNG."""
+
+    def __init__(self, xdisplay, position, size):
+        self.width, self.height = size
+        image = xdisplay.screen().root.get_image(position[0], position[1], self.width, self.height,
+                                                 X.ZPixmap, 0xFFFFFFFF)
+        if (image.depth != 24 or xdisplay.display.info.image_byte_order != X.LSBFirst
+                or len(image.data) != self.width * self.height * 4):
+            raise RuntimeError("expected a 24-bit little-endian screen with 4 bytes a pixel")
+        pixels = bytearray(self.width * self.height * 3)  # the server's order is blue, green, red, unused
+        pixels[0::3] = image.data[2::4]
+        pixels[1::3] = image.data[1::4]
+        pixels[2::3] = image.data[0::4]
+        self.pixels = bytes(pixels)
+
+    def pixel(self, x, y):
+        start = (y * self.width + x) * 3
+        return tuple(self.pixels[start:start + 3])
+
+    def save(self, path):
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+        stride = self.width * 3
+        rows = b"".join(b"\0" + self.pixels[y * stride:(y + 1) * stride] for y in range(self.height))
+        with open(path, "wb") as png:
+            png.write(b"\x89PNG\r\n\x1a\n"
+                      + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
+                      + chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
+
+
+# ---- Running a test file ----
+
+def run_tests(usage):
+    """The main of a test file: PROGRAM PRINT_PAIRING [unittest options] from the command line."""
+    global PROGRAM, PRINT_PAIRING
+    if len(sys.argv) < 3:
+        sys.exit(usage)
+    PROGRAM, PRINT_PAIRING = (os.path.abspath(path) for path in sys.argv[1:3])
+    started = time.monotonic()
+    become_subreaper()
+    signal.signal(signal.SIGTERM, on_sigterm)
+    atexit.register(Session.remove_files)
+    atexit.register(end_all_processes)
+    try:
+        result = unittest.main(argv=[sys.argv[0], *sys.argv[3:]], exit=False, verbosity=2).result
+    finally:
+        end_all_processes()
+        Session.remove_files()
+        print(f"end-to-end test {os.path.basename(sys.argv[0])} took {time.monotonic() - started:.1f} s",
+              flush=True)
+    sys.exit(0 if result.wasSuccessful() else 1)

@@ -1,0 +1,178 @@
+#!/usr/bin/python3
+"""Builds the Debian package from the build folder with CPack, unpacks it into a scratch root and checks
+what a user's system would get: every file in its place with its mode, nothing outside /usr, the control
+fields (with the libraries dpkg-shlibdeps found), menu entry and AppStream data that validate as
+installed, and lintian without errors or warnings.
+
+Usage: package_test.py CPACK BUILD_FOLDER VERSION SITE_HOST APPSTREAM_OVERRIDES [unittest options]
+APPSTREAM_OVERRIDES is appstreamcli's --override option, the same as for the AppStream file in the build.
+The package and the tree unpacked from it stay in ./package/ until the next run, to look at.
+Needs dpkg-dev, desktop-file-utils, appstream, lintian and binutils (scripts/deps test installs them).
+"""
+
+import configparser
+import gzip
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import time
+import unittest
+
+APP_ID = "com.example.XingzuoPeidui"
+PACKAGE = "xingzuo-peidui"
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+MAINTAINER = "星座配对 developers <maintainers@example.com>"
+
+# Every file the package installs, with its mode; anything else in the package is a fault too.
+FILES = {
+    f"/usr/bin/{PACKAGE}": "-rwxr-xr-x",
+    f"/usr/share/applications/{APP_ID}.desktop": "-rw-r--r--",
+    f"/usr/share/metainfo/{APP_ID}.metainfo.xml": "-rw-r--r--",
+    f"/usr/share/man/man6/{PACKAGE}.6.gz": "-rw-r--r--",
+    f"/usr/share/doc/{PACKAGE}/copyright": "-rw-r--r--",
+    f"/usr/share/doc/{PACKAGE}/changelog.gz": "-rw-r--r--",
+    **{f"/usr/share/icons/hicolor/{size}x{size}/apps/{APP_ID}.png": "-rw-r--r--" for size in ICON_SIZES},
+}
+
+# Packages the program cannot run without: the Qt libraries dpkg-shlibdeps finds in the binary, and the
+# two that Qt loads at run time (the X11 back end) or that draw the texts (the Chinese font).
+REQUIRED_DEPENDENCIES = ("libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
+                         "fonts-noto-cjk", "qt6-qpa-plugins")
+
+CPACK = BUILD = VERSION = SITE_HOST = APPSTREAM_OVERRIDES = None  # from the command line
+SCRATCH = DEB = ROOT = None  # made once for all tests
+
+
+def run(*command):
+    done = subprocess.run(command, capture_output=True, text=True)
+    if done.returncode != 0:
+        raise RuntimeError(f"{' '.join(command)} exited with {done.returncode}:\n{done.stdout}{done.stderr}")
+    return done.stdout
+
+
+def setUpModule():
+    global SCRATCH, DEB, ROOT
+    SCRATCH = os.path.join(os.getcwd(), "package")
+    shutil.rmtree(SCRATCH, ignore_errors=True)
+    os.makedirs(SCRATCH)
+    # cpack installs the build folder into its own staging folder under -B, then packs that.
+    run(CPACK, "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", SCRATCH)
+    architecture = run("dpkg", "--print-architecture").strip()
+    DEB = os.path.join(SCRATCH, f"{PACKAGE}_{VERSION}_{architecture}.deb")
+    ROOT = os.path.join(SCRATCH, "root")
+    run("dpkg", "-x", DEB, ROOT)
+
+
+def png_size(path):
+    with open(path, "rb") as png:
+        head = png.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">II", head[16:24])
+
+
+class PackageTest(unittest.TestCase):
+    maxDiff = None
+
+    def test_control_fields(self):
+        architecture = run("dpkg", "--print-architecture").strip()
+        expected = {
+            "Package": PACKAGE,
+            "Version": VERSION,
+            "Architecture": architecture,
+            "Section": "misc",
+            "Priority": "optional",
+            "Maintainer": MAINTAINER,
+            "Homepage": f"https://{SITE_HOST}/",
+        }
+        for field, value in expected.items():
+            self.assertEqual(run("dpkg-deb", "--field", DEB, field).strip(), value, field)
+        description = run("dpkg-deb", "--field", DEB, "Description").splitlines()
+        self.assertGreater(len(description), 1, "a synopsis and an extended description")
+        depends = run("dpkg-deb", "--field", DEB, "Depends").strip()
+        named = {re.match(r"[a-z0-9.+-]+", part.strip()).group() for part in depends.split(",")}
+        for package in REQUIRED_DEPENDENCIES:
+            self.assertIn(package, named, f"Depends: {depends}")
+
+    def test_listing_has_every_file_with_its_mode_and_owner_under_usr(self):
+        files, folders = {}, []
+        for line in run("dpkg", "--contents", DEB).splitlines():
+            mode, owner, _size, _date, _time, path = line.split(None, 5)
+            with self.subTest(path=path):
+                self.assertEqual(owner, "root/root", "owner")
+                self.assertTrue(path == "./usr/" or path.startswith("./usr/"), "installed under /usr")
+            if mode.startswith("d"):
+                folders.append((path, mode))
+            else:
+                files[path[1:]] = mode
+        self.assertEqual(files, FILES, "files in the package and their modes")
+        for path, mode in folders:
+            self.assertEqual(mode, "drwxr-xr-x", f"mode of {path}")
+
+    def test_unpacked_files(self):
+        for size in ICON_SIZES:
+            path = ROOT + f"/usr/share/icons/hicolor/{size}x{size}/apps/{APP_ID}.png"
+            self.assertEqual(png_size(path), (size, size), f"{path} is a {size}x{size} PNG")
+        with gzip.open(ROOT + f"/usr/share/man/man6/{PACKAGE}.6.gz", "rt", encoding="utf-8") as page:
+            self.assertRegex(page.read(), r"(?m)^\.TH XINGZUO-PEIDUI 6 ", "manual page header")
+        with gzip.open(ROOT + f"/usr/share/doc/{PACKAGE}/changelog.gz", "rt", encoding="utf-8") as log:
+            self.assertRegex(log.readline(), rf"^{PACKAGE} \({re.escape(VERSION)}\) ", "changelog entry")
+        with open(ROOT + f"/usr/share/doc/{PACKAGE}/copyright", encoding="utf-8") as copyright:
+            text = copyright.read()
+        self.assertRegex(text, r"(?m)^Copyright: \d{4} 星座配对 developers$")
+        self.assertRegex(text, r"(?m)^License: Expat$")
+        with open(ROOT + f"/usr/share/metainfo/{APP_ID}.metainfo.xml", encoding="utf-8") as metainfo:
+            text = metainfo.read()
+        self.assertNotRegex(text, r"@\w+@", "every setting filled in")
+        self.assertIn(f"<release version=\"{VERSION}\"", text)
+        self.assertIn(f"<url type=\"homepage\">https://{SITE_HOST}/</url>", text)
+
+        program = ROOT + f"/usr/bin/{PACKAGE}"
+        headers = run("objdump", "--private-headers", program)
+        self.assertNotRegex(headers, r"\b(RPATH|RUNPATH)\b", "no library path into the build folder")
+        self.assertNotIn(".debug_info", run("objdump", "--section-headers", program), "stripped")
+
+    def test_installed_menu_entry_and_appstream_data(self):
+        desktop = ROOT + f"/usr/share/applications/{APP_ID}.desktop"
+        check = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True)
+        self.assertEqual((check.returncode, check.stdout + check.stderr), (0, ""), "desktop-file-validate")
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str  # keys are case-sensitive
+        entry.read(desktop, encoding="utf-8")
+        entry = entry["Desktop Entry"]
+        self.assertTrue(os.access(ROOT + "/usr/bin/" + entry["Exec"].split()[0], os.X_OK),
+                        f"Exec={entry['Exec']} names the installed program")
+        self.assertEqual(entry["Icon"], APP_ID, "Icon names the installed icon")
+        # validate-tree also checks that the AppStream file's launchable names an installed menu entry.
+        check = subprocess.run(["appstreamcli", "validate-tree", "--no-net", "--strict", APPSTREAM_OVERRIDES,
+                                ROOT], capture_output=True, text=True)
+        self.assertEqual(check.returncode, 0, "appstreamcli validate-tree:\n" + check.stdout + check.stderr)
+        self.assertNotRegex(check.stdout, r"(?m)^\s*[EWI]: ", "issues from appstreamcli")
+
+    def test_lintian(self):
+        # All tags are shown, each explained, so the log says what to change; only errors and warnings fail.
+        report = subprocess.run(["lintian", "--fail-on", "error,warning", "--info", "--display-info",
+                                 "--pedantic", DEB], capture_output=True, text=True)
+        print(f"lintian (exit {report.returncode}):\n{report.stdout}{report.stderr}", flush=True)
+        self.assertEqual(re.findall(r"(?m)^[EW]: .*$", report.stdout), [], "lintian errors and warnings")
+        self.assertEqual(report.returncode, 0, "lintian's exit status")
+
+
+def main():
+    global CPACK, BUILD, VERSION, SITE_HOST, APPSTREAM_OVERRIDES
+    if len(sys.argv) < 6:
+        sys.exit(__doc__)
+    CPACK, BUILD, VERSION, SITE_HOST, APPSTREAM_OVERRIDES = sys.argv[1:6]
+    started = time.monotonic()
+    try:
+        result = unittest.main(argv=[sys.argv[0], *sys.argv[6:]], exit=False, verbosity=2).result
+    finally:
+        print(f"package test took {time.monotonic() - started:.1f} s", flush=True)
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()
