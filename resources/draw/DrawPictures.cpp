@@ -224,11 +224,11 @@ void DrawBranch(QPainter& painter, QPointF start, qreal angle, qreal length, qre
     if (depth == 0) return;
     const int twigs = 2 + (Noise(salt * 5 + 1) > 0.6 ? 1 : 0);
     for (int index = 0; index < twigs; ++index) {
-        const unsigned twigSeed = salt * 31 + static_cast<unsigned>(index) * 7 + 3;
+        const unsigned twigSalt = salt * 31 + static_cast<unsigned>(index) * 7 + 3;
         const qreal spread =
-            (index - (twigs - 1) / 2.0) * (twigs == 3 ? 30 : 44) + (Noise(twigSeed) - 0.5) * 16;
-        const qreal shrink = 0.62 + Noise(twigSeed + 1) * 0.2;
-        DrawBranch(painter, end, angle + spread * 0.9, length * shrink, width * 0.64, depth - 1, twigSeed,
+            (index - (twigs - 1) / 2.0) * (twigs == 3 ? 30 : 44) + (Noise(twigSalt) - 0.5) * 16;
+        const qreal shrink = 0.62 + Noise(twigSalt + 1) * 0.2;
+        DrawBranch(painter, end, angle + spread * 0.9, length * shrink, width * 0.64, depth - 1, twigSalt,
                    detail);
     }
 }

@@ -1,5 +1,6 @@
 // Thousands of random user actions on the real window; after each one the window must still follow its rules.
-// XZPD_RANDOM_SEED and XZPD_RANDOM_ACTIONS replay or lengthen a run; a failure names both.
+// XZPD_RANDOM_START (the random generator's start value) and XZPD_RANDOM_ACTIONS replay or lengthen a run;
+// a failure names both.
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -45,7 +46,7 @@ class Unit1RandomInputTest : public QObject {
     Q_OBJECT
 
     std::mt19937 random_;
-    unsigned seed_ = 0;
+    unsigned start_ = 0;
     int action_ = 0;
     std::unique_ptr<UrlRecorder> closePages_;
     std::unique_ptr<TForm1> form_;
@@ -53,7 +54,7 @@ class Unit1RandomInputTest : public QObject {
     QList<QPair<QWidget*, QRect>> places_;
 
     int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random_); }
-    QString Where() const { return QString("seed %1, action %2").arg(seed_).arg(action_); }
+    QString Where() const { return QString("start value %1, action %2").arg(start_).arg(action_); }
 
     QWidget* AnyControl() {
         QList<QWidget*> controls = form_->findChildren<QWidget*>();
@@ -148,10 +149,11 @@ class Unit1RandomInputTest : public QObject {
 
 private slots:
     void initTestCase() {
-        // A fixed seed by default keeps CI repeatable; other seeds are explored by setting the variable.
-        seed_ = EnvironmentNumber("XZPD_RANDOM_SEED", 20261215);
-        random_.seed(seed_);
-        qInfo("random seed %u (set XZPD_RANDOM_SEED to replay)", seed_);
+        // A fixed start value by default keeps CI repeatable; other runs are explored by setting the
+        // variable.
+        start_ = EnvironmentNumber("XZPD_RANDOM_START", 20261215);
+        random_ = std::mt19937(start_);
+        qInfo("random start value %u (set XZPD_RANDOM_START to replay)", start_);
     }
 
     void everyActionKeepsTheWindowWithinItsRules() {
@@ -191,7 +193,7 @@ private slots:
             CheckRules();
             if (QTest::currentTestFailed()) return;
         }
-        qInfo("%d actions with seed %u", actions, seed_);
+        qInfo("%d actions from start value %u", actions, start_);
     }
 
     void cleanupTestCase() {
