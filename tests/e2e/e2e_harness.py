@@ -60,25 +60,23 @@ Screenshot, poll, wait_for, wait_until_equal, print_pairing, close_page_url, run
 """
 
 import atexit
-import ctypes
-import glob
 import os
 import select
-import shutil
 import signal
 import stat
-import struct
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
-import zlib
 
-import pyatspi  # reaches the accessibility bus only when first asked for the desktop
-from gi.repository import Atspi, GLib
-from Xlib import X, Xatom, display, protocol
-from Xlib.error import XError
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import private_desktop  # noqa: E402
+from private_desktop import (PrivateDesktop, Screenshot, become_subreaper, descendants,  # noqa: E402, F401
+                             end_processes, process_ids, reap_children, running_with_environment)
+import pyatspi  # noqa: E402  # reaches the accessibility bus only when first asked for the desktop
+from gi.repository import Atspi, GLib  # noqa: E402
+from Xlib import X, Xatom  # noqa: E402
+from Xlib.error import XError  # noqa: E402
 
 TITLE = "星座配对"
 
@@ -167,75 +165,11 @@ def close_page_url():
     return url
 
 
-# ---- Processes: all that a test starts stays its descendant and ends when it ends ----
-
-def become_subreaper():
-    """Orphans (the URL opener that the program starts detached, the registry daemon) become our
-    children instead of init's, so the clean-up finds them, and so does CTest when it kills the tree."""
-    PR_SET_CHILD_SUBREAPER = 36
-    if ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
-        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
-
-
-def process_ids():
-    return [int(entry) for entry in os.listdir("/proc") if entry.isdigit()]
-
-
-def parent_of(pid):
-    with open(f"/proc/{pid}/stat") as process_status:
-        return int(process_status.read().rsplit(")", 1)[1].split()[1])
-
-
-def descendants(root=None):
-    """Process ids of root's descendants (default: this process's), zombies included."""
-    children = {}
-    for pid in process_ids():
-        try:
-            children.setdefault(parent_of(pid), []).append(pid)
-        except (OSError, IndexError, ValueError):
-            continue
-    found, todo = [], [os.getpid() if root is None else root]
-    while todo:
-        for child in children.get(todo.pop(), []):
-            found.append(child)
-            todo.append(child)
-    return found
-
-
-def reap():
-    try:
-        while os.waitpid(-1, os.WNOHANG)[0] > 0:
-            pass
-    except ChildProcessError:
-        pass
-
-
-def end_processes(find, reap_ended):
-    """Ends the processes find() lists, politely first, until it lists none; reap_ended(pids) collects
-    the ended ones that are our children. Returns the ids it could not end."""
-    for signal_number in (signal.SIGTERM, signal.SIGKILL):
-        deadline = time.monotonic() + 5
-        sent = set()
-        while True:
-            pids = find()
-            for pid in set(pids) - sent:
-                try:
-                    os.kill(pid, signal_number)
-                except ProcessLookupError:
-                    pass
-                sent.add(pid)
-            reap_ended(sent)
-            if not find():
-                return []
-            if time.monotonic() > deadline:
-                break
-            time.sleep(0.05)
-    return find()
-
+# ---- Processes and the private desktop ----
 
 def end_all_processes():
     """Ends every process this test started, politely first. Safe to call more than once."""
-    end_processes(descendants, lambda _pids: reap())
+    private_desktop.end_all_processes()
 
 
 def on_sigterm(signal_number, _frame):
@@ -257,56 +191,10 @@ def running_with(marker):
     return found
 
 
-def running_with_environment(entry):
-    """Live processes (not zombies, whose environment reads empty) started with `NAME=value` entry."""
-    wanted = entry.encode()
-    found = []
-    for pid in process_ids():
-        try:
-            with open(f"/proc/{pid}/environ", "rb") as environment:
-                if wanted in environment.read().split(b"\0"):
-                    found.append(pid)
-        except OSError:
-            pass
-    return found
-
-
-FOLDER_PREFIX = "xzpd-e2e-"
-
-
-def remove_folders_of_killed_runs():
-    """A run killed outright (CTest's timeout does that) cannot remove its temporary folder; the next does."""
-    for folder in glob.glob(os.path.join(tempfile.gettempdir(), FOLDER_PREFIX + "*")):
-        try:
-            with open(os.path.join(folder, "owner")) as owner:
-                os.kill(int(owner.read()), 0)
-        except ProcessLookupError:
-            shutil.rmtree(folder, ignore_errors=True)
-        except (OSError, ValueError):
-            pass  # not ours to judge: unreadable, or its owner still runs
-
-
-# ---- The private desktop: X server, session bus, accessibility bus ----
-
-# A session bus that starts no services of its own: nothing installed on the machine (a portal that
-# opens URLs, say) can be started through it behind the test's back.
-SESSION_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir={folder}</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
-
 class Session:
-    """A private X server with its own session bus and accessibility bus, shared by all tests of a file."""
+    """The private desktop (X server, session bus, accessibility bus) shared by all tests of a file."""
 
+    desktop = None
     folder = None
     env = None  # the environment of the tools and the program
     xdisplay = None
@@ -314,71 +202,26 @@ class Session:
 
     @classmethod
     def start(cls):
-        for tool in ("Xvfb", "xdotool", "dbus-daemon", "dbus-send", "/usr/libexec/at-spi-bus-launcher"):
-            if not shutil.which(tool):
-                raise RuntimeError(f"{tool} is missing (scripts/deps test installs it)")
-        remove_folders_of_killed_runs()
-        cls.folder = tempfile.mkdtemp(prefix=FOLDER_PREFIX)
-        with open(os.path.join(cls.folder, "owner"), "w") as owner:
-            owner.write(str(os.getpid()))
-        for sub in ("home", "runtime", "config", "bus"):
-            os.makedirs(os.path.join(cls.folder, sub), mode=0o700)
         os.makedirs(ARTIFACTS, exist_ok=True)
-
-        x_display = ":" + cls.spawn_and_read_line(
-            ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-dpi", "96", "-nolisten", "tcp",
-             "-noreset"], "xvfb")
-        bus_config = os.path.join(cls.folder, "bus", "session.conf")
-        with open(bus_config, "w") as config:
-            config.write(SESSION_BUS_CONFIG.format(folder=os.path.join(cls.folder, "bus")))
-        bus_address = cls.spawn_and_read_line(
-            ["dbus-daemon", f"--config-file={bus_config}", "--nofork", "--print-address={fd}"], "dbus")
-
-        # Only what the program needs: nothing of the desktop this test runs in may leak in (its URL
-        # opener, theme plugin or accessibility bus).
-        cls.env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "LANG": "C.UTF-8",
-            "DISPLAY": x_display,
-            "DBUS_SESSION_BUS_ADDRESS": bus_address,
-            "HOME": os.path.join(cls.folder, "home"),
-            "XDG_RUNTIME_DIR": os.path.join(cls.folder, "runtime"),
-            "XDG_CONFIG_HOME": os.path.join(cls.folder, "config"),
-        }
-        for name in ("AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
-                     "QT_QPA_PLATFORMTHEME", "SESSION_MANAGER", "BROWSER", "DEFAULT_BROWSER"):
-            os.environ.pop(name, None)
-        os.environ.update(cls.env)  # for pyatspi and python-xlib in this process
-
-        cls.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], "at-spi", env=cls.env)
-        def launcher_is_up():
-            reply = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                                    "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                                    "string:org.a11y.Bus"], env=cls.env, capture_output=True, text=True)
-            return reply.stdout.strip().endswith("true")
-
-        wait_for("the accessibility bus launcher on the session bus", launcher_is_up, START_DEADLINE)
-
-        cls.xdisplay = display.Display(x_display)
+        cls.desktop = PrivateDesktop("xzpd-e2e-", logs=ARTIFACTS, accessibility=True)
+        cls.desktop.start()
+        cls.folder, cls.env, cls.xdisplay = cls.desktop.folder, cls.desktop.env, cls.desktop.xdisplay
+        cls.processes = cls.desktop.processes
+        cls.desktop.use_in_this_process()  # for pyatspi and python-xlib
         # Ask the program every time, never a cache that may lag behind the window.
         pyatspi.Registry.getDesktop(0).set_cache_mask(Atspi.Cache.NONE)
 
     @classmethod
     def stop(cls):
-        if cls.xdisplay:
-            cls.xdisplay.close()
-            cls.xdisplay = None
-        end_all_processes()
-        for process in cls.processes:
-            process.poll()  # ended and reaped already; this only settles its status
-        cls.processes.clear()
-        cls.remove_files()
+        if cls.desktop:
+            cls.desktop.stop()
+        cls.folder = cls.xdisplay = None
 
     @classmethod
     def remove_files(cls):
-        if cls.folder:
-            shutil.rmtree(cls.folder, ignore_errors=True)
-            cls.folder = None
+        if cls.desktop:
+            cls.desktop.remove_files()
+        cls.folder = None
 
     @staticmethod
     def log(name):
@@ -386,25 +229,15 @@ class Session:
 
     @classmethod
     def spawn(cls, command, log_name, **options):
-        with open(cls.log(log_name), "wb") as log:
-            cls.processes.append(subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                                  start_new_session=True, **options))
+        return cls.desktop.spawn(command, log_name, **options)
 
     @classmethod
     def spawn_and_read_line(cls, command, log_name):
-        """Starts a server that writes where to reach it to the file descriptor given in place of {fd}."""
-        read_end, write_end = os.pipe()
-        cls.spawn([part.replace("{fd}", str(write_end)) for part in command], log_name, pass_fds=[write_end])
-        os.close(write_end)
-        with os.fdopen(read_end, "rb") as announcement:
-            line = announcement.readline().decode().strip()
-        if not line:
-            raise RuntimeError(f"{command[0]} did not start; see {cls.log(log_name)}")
-        return line
+        return cls.desktop.spawn_and_read_line(command, log_name)
 
     @classmethod
     def xdotool(cls, *arguments):
-        subprocess.run(["xdotool", *map(str, arguments)], env=cls.env, check=True, timeout=DEADLINE)
+        cls.desktop.xdotool(*arguments, timeout=DEADLINE)
 
 
 # ---- One run of the program ----
@@ -606,15 +439,7 @@ class Program:
     def send_close_request(self, times=1):
         """What a window manager sends when the user clicks the window's close button. Returns the
         time.monotonic() at which the requests went to the server."""
-        protocols = Session.xdisplay.intern_atom("WM_PROTOCOLS")
-        delete = Session.xdisplay.intern_atom("WM_DELETE_WINDOW")
-        for _ in range(times):
-            message = protocol.event.ClientMessage(window=self.window, client_type=protocols,
-                                                   data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-            self.window.send_event(message, event_mask=X.NoEventMask)
-        sent = time.monotonic()
-        Session.xdisplay.flush()
-        return sent
+        return Session.desktop.send_close_request(self.window, times)
 
     def wait_for_exit(self, since, timeout=DEADLINE):
         """Waits until the program (or its wrapper) has exited, at most `timeout` seconds. Returns its exit
@@ -632,46 +457,6 @@ class Program:
         finally:
             os.close(descriptor)
         return (self.process.wait() if exited else None), ended - since
-
-
-def reap_children(pids):
-    for pid in pids:
-        try:
-            os.waitpid(pid, os.WNOHANG)
-        except ChildProcessError:
-            pass  # not our child (its parent reaps it) or reaped already
-
-
-class Screenshot:
-    """A rectangle of the X screen as RGB, saved as PNG."""
-
-    def __init__(self, xdisplay, position, size):
-        self.width, self.height = size
-        image = xdisplay.screen().root.get_image(position[0], position[1], self.width, self.height,
-                                                 X.ZPixmap, 0xFFFFFFFF)
-        if (image.depth != 24 or xdisplay.display.info.image_byte_order != X.LSBFirst
-                or len(image.data) != self.width * self.height * 4):
-            raise RuntimeError("expected a 24-bit little-endian screen with 4 bytes a pixel")
-        pixels = bytearray(self.width * self.height * 3)  # the server's order is blue, green, red, unused
-        pixels[0::3] = image.data[2::4]
-        pixels[1::3] = image.data[1::4]
-        pixels[2::3] = image.data[0::4]
-        self.pixels = bytes(pixels)
-
-    def pixel(self, x, y):
-        start = (y * self.width + x) * 3
-        return tuple(self.pixels[start:start + 3])
-
-    def save(self, path):
-        def chunk(kind, data):
-            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-        stride = self.width * 3
-        rows = b"".join(b"\0" + self.pixels[y * stride:(y + 1) * stride] for y in range(self.height))
-        with open(path, "wb") as png:
-            png.write(b"\x89PNG\r\n\x1a\n"
-                      + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
-                      + chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
 
 
 # ---- Running a test file ----

@@ -1,22 +1,23 @@
-"""What the start-up and click benchmarks share: a private X server and session bus, a stand-in xdg-open
-that opens nothing, starting a program and watching its window's paints through the X DAMAGE extension,
-and ending every process the benchmark started, however it ends.
+"""What the start-up and click benchmarks share: the private desktop (tests/support/private_desktop.py) with
+a stand-in xdg-open that opens nothing, starting a program and watching its window's paints through the X
+DAMAGE extension, and ending every process the benchmark started, however it ends.
 
 Needs Debian's Python with python3-xlib, Xvfb and dbus-daemon (scripts/deps bench installs them).
 """
 
-import ctypes
 import os
 import select
-import shutil
 import signal
 import statistics
-import subprocess
-import tempfile
+import sys
 import time
 
-from Xlib import X, display, protocol
+from Xlib import X
 from Xlib.ext import damage
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+import private_desktop  # noqa: E402
+from private_desktop import become_subreaper, reap  # noqa: E402
 
 # Where the program puts its window, and the client size every measured window has.
 CLIENT_POSITION = (192, 114)
@@ -25,97 +26,25 @@ CLIENT_SIZE = (457, 446)
 # Seconds to wait for what should take a fraction of one; generous, as the machine may be busy.
 DEADLINE = 20.0
 
-SESSION_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir={folder}</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
-
 def median_and_range(values):
     return statistics.median(values), min(values), max(values)
-
-
-# ---- Processes: everything started here stays a descendant of this process and ends with it ----
-
-def become_subreaper():
-    """The stand-in xdg-open, which the program starts detached, becomes our child rather than init's."""
-    PR_SET_CHILD_SUBREAPER = 36
-    if ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
-        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
-
-
-def descendants():
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as status:
-                    parent = int(status.read().rsplit(")", 1)[1].split()[1])
-            except (OSError, IndexError, ValueError):
-                continue
-            children.setdefault(parent, []).append(int(entry))
-    found, todo = [], [os.getpid()]
-    while todo:
-        for child in children.get(todo.pop(), []):
-            found.append(child)
-            todo.append(child)
-    return found
-
-
-def reap_finished():
-    """Collects ended children that nobody waits for (the stand-in opener)."""
-    try:
-        while os.waitpid(-1, os.WNOHANG)[0] > 0:
-            pass
-    except ChildProcessError:
-        pass
-
-
-def end_all_processes():
-    for signal_number in (signal.SIGTERM, signal.SIGKILL):
-        for pid in descendants():
-            try:
-                os.kill(pid, signal_number)
-            except ProcessLookupError:
-                pass
-        deadline = time.monotonic() + 5
-        while True:
-            reap_finished()
-            if not descendants():
-                return
-            if time.monotonic() > deadline:
-                break
-            time.sleep(0.02)
 
 
 def _exit_on_signal(signal_number, _frame):
     raise SystemExit(128 + signal_number)
 
 
-# ---- The private desktop ----
-
 class PrivateDesktop:
-    """A private X server with its own session bus; use as a context manager. Nothing of the desktop
-    the benchmark runs in (its URL opener, theme plugin, accessibility bus) reaches the programs."""
+    """The private desktop, for a benchmark: no accessibility bus, a URL opener that opens nothing, and
+    the root window's structure and DAMAGE events; use as a context manager. Nothing of the desktop the
+    benchmark runs in (its URL opener, theme plugin, accessibility bus) reaches the programs."""
 
     def __enter__(self):
-        for tool in ("Xvfb", "dbus-daemon"):
-            if not shutil.which(tool):
-                raise SystemExit(f"{tool} is missing (scripts/deps bench installs it)")
         become_subreaper()
         signal.signal(signal.SIGTERM, _exit_on_signal)
         signal.signal(signal.SIGHUP, _exit_on_signal)
-        self.folder = tempfile.mkdtemp(prefix="xzpd-bench-")
-        for sub in ("home", "runtime", "config", "bus", "bin", "logs"):
-            os.makedirs(os.path.join(self.folder, sub), mode=0o700)
+        self.desktop = private_desktop.PrivateDesktop("xzpd-bench-")
+        self.desktop.start()
         try:
             self._start()
         except BaseException:
@@ -124,29 +53,14 @@ class PrivateDesktop:
         return self
 
     def _start(self):
-        opener = os.path.join(self.folder, "bin", "xdg-open")
+        folder = os.path.join(self.desktop.folder, "bin")
+        os.makedirs(folder)
+        opener = os.path.join(folder, "xdg-open")
         with open(opener, "w") as script:
             script.write("#!/bin/sh\n# Stands in for the desktop's URL opener: opens nothing.\nexit 0\n")
         os.chmod(opener, 0o755)
-
-        x_display = ":" + self._spawn_and_read_line(
-            ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-dpi", "96", "-nolisten", "tcp",
-             "-noreset"], "xvfb")
-        bus_config = os.path.join(self.folder, "bus", "session.conf")
-        with open(bus_config, "w") as config:
-            config.write(SESSION_BUS_CONFIG.format(folder=os.path.join(self.folder, "bus")))
-        bus_address = self._spawn_and_read_line(
-            ["dbus-daemon", f"--config-file={bus_config}", "--nofork", "--print-address={fd}"], "dbus")
-        self.env = {
-            "PATH": os.path.join(self.folder, "bin") + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
-            "LANG": "C.UTF-8",
-            "DISPLAY": x_display,
-            "DBUS_SESSION_BUS_ADDRESS": bus_address,
-            "HOME": os.path.join(self.folder, "home"),
-            "XDG_RUNTIME_DIR": os.path.join(self.folder, "runtime"),
-            "XDG_CONFIG_HOME": os.path.join(self.folder, "config"),
-        }
-        self.display = display.Display(x_display)
+        self.env = dict(self.desktop.env, PATH=folder + ":" + self.desktop.env["PATH"])
+        self.display = self.desktop.xdisplay
         if not self.display.has_extension("DAMAGE"):
             raise SystemExit("the X server has no DAMAGE extension")
         self.display.damage_query_version()
@@ -157,28 +71,10 @@ class PrivateDesktop:
         self.display.sync()
 
     def __exit__(self, *_):
-        if getattr(self, "display", None):
-            self.display.close()
-            self.display = None
-        end_all_processes()
-        shutil.rmtree(self.folder, ignore_errors=True)
+        self.desktop.stop()
 
     def log(self, name):
-        return os.path.join(self.folder, "logs", name + ".log")
-
-    def _spawn_and_read_line(self, command, log_name):
-        """Starts a server that writes where to reach it to the file descriptor given in place of {fd}."""
-        read_end, write_end = os.pipe()
-        with open(self.log(log_name), "wb") as log:
-            subprocess.Popen([part.replace("{fd}", str(write_end)) for part in command],
-                             stdin=subprocess.DEVNULL, stdout=log, stderr=log, pass_fds=[write_end],
-                             start_new_session=True)
-        os.close(write_end)
-        with os.fdopen(read_end, "rb") as announcement:
-            line = announcement.readline().decode().strip()
-        if not line:
-            raise SystemExit(f"{command[0]} did not start")
-        return line
+        return self.desktop.log(name)
 
     # -- X events --
 
@@ -199,12 +95,7 @@ class PrivateDesktop:
 
     def send_close_request(self, window):
         """What a window manager sends when the user clicks the window's close button."""
-        protocols = self.display.intern_atom("WM_PROTOCOLS")
-        delete = self.display.intern_atom("WM_DELETE_WINDOW")
-        message = protocol.event.ClientMessage(window=window, client_type=protocols,
-                                               data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-        window.send_event(message, event_mask=X.NoEventMask)
-        self.display.flush()
+        self.desktop.send_close_request(window)
 
 
 class Run:
@@ -282,7 +173,7 @@ class Run:
         os.close(self.exit_watch)
         if os.waitstatus_to_exitcode(status) != 0:
             raise RuntimeError(f"exit code {os.waitstatus_to_exitcode(status)}")
-        reap_finished()
+        reap()
         return exited - sent
 
     def kill(self):
