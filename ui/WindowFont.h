@@ -11,21 +11,35 @@
 inline const QStringList WindowFontFamilies = {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Microsoft YaHei",
                                                "PingFang SC", "SimSun"};
 
-// The first installed of WindowFontFamilies at 11 px. Needs the application object.
+// The family the window is drawn in: the first installed of WindowFontFamilies; else the first installed
+// family that covers Simplified Chinese, as on a Windows without its Chinese fonts but with another CJK
+// font, where Qt's own fallback list names only Windows' fonts and would draw empty boxes. Empty when
+// nothing covers Chinese. Names starting with '@' are Windows' vertical-writing variants, never wanted.
+inline QString ChooseWindowFontFamily(const QStringList& installed, const QStringList& simplifiedChinese) {
+    const auto listed = std::find_if(WindowFontFamilies.begin(), WindowFontFamilies.end(),
+                                     [&](const QString& name) { return installed.contains(name); });
+    if (listed != WindowFontFamilies.end()) return *listed;
+    const auto covering = std::find_if(simplifiedChinese.begin(), simplifiedChinese.end(),
+                                       [](const QString& name) { return !name.startsWith(u'@'); });
+    return covering == simplifiedChinese.end() ? QString() : *covering;
+}
+
+// The window font at 11 px. Needs the application object.
 inline QFont WindowFont() {
     QFont font;
     // One family rather than the list: for a list Qt asks fontconfig for the fallbacks of each weight used,
     // which costs more than loading the font.
     const QStringList installed = QFontDatabase::families();
-    const auto family = std::find_if(WindowFontFamilies.begin(), WindowFontFamilies.end(),
-                                     [&](const QString& name) { return installed.contains(name); });
-    if (family == WindowFontFamilies.end()) {
+    QString family = ChooseWindowFontFamily(installed, {});
+    if (family.isEmpty())
+        family = ChooseWindowFontFamily({}, QFontDatabase::families(QFontDatabase::SimplifiedChinese));
+    if (family.isEmpty()) {
         font.setFamilies(WindowFontFamilies);
     } else {
-        font.setFamily(*family);
+        font.setFamily(family);
         // The font's own fontconfig rule turns hinting off, but Qt reads only the hint style from fontconfig
         // and would run FreeType's auto-hinter on every glyph.
-        if (*family == WindowFontFamilies.first()) font.setHintingPreference(QFont::PreferNoHinting);
+        if (family == WindowFontFamilies.first()) font.setHintingPreference(QFont::PreferNoHinting);
     }
     font.setPixelSize(11);
     return font;
