@@ -1,7 +1,9 @@
-// The colours of the flat controls: the window's named colours and the control pack's defaults.
+// The colours of the flat controls: the window's named colours, the control pack's defaults, and which colour
+// the text on each fill takes.
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 // Named colours the window's form uses.
 inline constexpr QColor clTeal{0, 128, 128};
@@ -19,3 +21,31 @@ inline constexpr QColor clFlatArrowBackground{217, 214, 197};
 inline constexpr QColor clFlatFace{212, 208, 200};
 // The drop-down row under the mouse.
 inline constexpr QColor clFlatHighlight{0, 0, 128};
+
+// A fill together with the colour of text drawn on it. The layout's own fills (a control's colour
+// properties and the pack's defaults) are fixed colours that look the same under every desktop colour
+// scheme, and so does text on them: black, or white on the fill that marks a row, as on a default desktop.
+// A fill that follows the desktop (the palette's window or base colour) keeps the palette's own text colour,
+// so that a dark scheme stays dark with light text.
+struct FlatFill {
+    QColor color;
+    QColor text;
+
+    // One of the layout's own fills; `marking` for the fill of a marked or highlighted row.
+    static FlatFill own(const QColor& color, bool marking = false) {
+        return {color, marking ? clWhite : clBlack};
+    }
+    // The desktop's colour `fill` of `palette`, with the palette's colour `text` on it.
+    static FlatFill fromDesktop(const QPalette& palette, QPalette::ColorRole fill, QPalette::ColorRole text) {
+        return {palette.color(fill), palette.color(text)};
+    }
+
+    // `palette` made for a line edit that draws its text over this fill, painted beneath it: no background
+    // of its own, and the fill's text colour.
+    QPalette editPalette(QPalette palette) const {
+        palette.setColor(QPalette::Base, Qt::transparent);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, QPalette::Text, text);
+        return palette;
+    }
+};

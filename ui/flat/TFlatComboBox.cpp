@@ -53,7 +53,8 @@ public:
     }
 };
 
-// One row of the drop-down list: ItemHeight pixels high, plain text on the field's colour.
+// One row of the drop-down list: ItemHeight pixels high, plain text on the field's fill, or white on dark
+// blue for the row under the mouse.
 class FlatComboRowDelegate : public QStyledItemDelegate {
 public:
     explicit FlatComboRowDelegate(TFlatComboBox* combo) : QStyledItemDelegate(combo), combo_(combo) {}
@@ -65,10 +66,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const bool highlighted = option.state & QStyle::State_Selected;
+        const FlatFill fill = highlighted ? FlatFill::own(clFlatHighlight, true) : combo_->fieldFill();
         painter->save();
-        painter->fillRect(option.rect, highlighted ? clFlatHighlight : combo_->color());
+        painter->fillRect(option.rect, fill.color);
         painter->setFont(option.font);
-        painter->setPen(highlighted ? clWhite : option.palette.color(QPalette::Text));
+        painter->setPen(fill.text);
         painter->drawText(option.rect.adjusted(2, 0, -2, 0),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           index.data(Qt::DisplayRole).toString());
@@ -89,7 +91,7 @@ TFlatComboBox::TFlatComboBox(QWidget* parent) : QComboBox(parent) {
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(8);
     setItemDelegate(new FlatComboRowDelegate(this));
-    keepEditBaseTransparent();
+    followFill();
     // Without a placeholder, QComboBox chooses the first entry as soon as it is added. The placeholder
     // is never painted (paintEvent is ours), so a blank one stands in for an empty prompt.
     setPlaceholderText(QStringLiteral(" "));
@@ -97,13 +99,18 @@ TFlatComboBox::TFlatComboBox(QWidget* parent) : QComboBox(parent) {
 }
 
 QColor TFlatComboBox::color() const {
-    return color_.value_or(palette().color(QPalette::Base));
+    return fieldFill().color;
 }
 
 void TFlatComboBox::setColor(const QColor& color) {
     color_ = color;
-    update();
+    followFill();
     view()->viewport()->update();
+}
+
+FlatFill TFlatComboBox::fieldFill() const {
+    if (color_) return FlatFill::own(*color_);
+    return FlatFill::fromDesktop(palette(), QPalette::Base, QPalette::Text);
 }
 
 void TFlatComboBox::setColorArrow(const QColor& color) {
@@ -145,22 +152,26 @@ void TFlatComboBox::showPromptIfNothingChosen() {
     if (currentIndex() == -1) setEditText(prompt_);
 }
 
-void TFlatComboBox::keepEditBaseTransparent() {
+// The edit field draws its text in its palette's Text colour over the fill painted here, so its own
+// background is made transparent and its text colour follows the fill.
+void TFlatComboBox::followFill() {
+    update();
     QLineEdit* edit = lineEdit();
-    if (!edit || edit->palette().color(QPalette::Base) == Qt::transparent) return;
-    QPalette transparentBase = edit->palette();
-    transparentBase.setColor(QPalette::Base, Qt::transparent);
-    edit->setPalette(transparentBase);
+    if (!edit) return;
+    const QPalette colours = fieldFill().editPalette(edit->palette());
+    if (colours != edit->palette()) edit->setPalette(colours);
 }
 
+// A palette set later (by the form, or the desktop's when its colour scheme changes) would bring back an
+// opaque base and the wrong text colour.
 void TFlatComboBox::changeEvent(QEvent* event) {
     QComboBox::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) keepEditBaseTransparent();
+    if (event->type() == QEvent::PaletteChange) followFill();
 }
 
 void TFlatComboBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), color());
+    painter.fillRect(rect(), fieldFill().color);
     FlatPainting::drawFrame(painter, rect(), colorBorder_);
     const QRect box = arrowBoxRect(rect());
     painter.fillRect(box, colorArrowBackground_);

@@ -21,9 +21,11 @@ class TFlatComboBox : public QComboBox {
 public:
     explicit TFlatComboBox(QWidget* parent = nullptr);
 
-    // The field's fill; the palette's Base colour until set.
+    // The field's fill, also behind the drop-down list's rows; the palette's Base colour until set.
     QColor color() const;
     void setColor(const QColor& color);
+    // The field's fill and the colour of the text on it.
+    FlatFill fieldFill() const;
     QColor colorArrow() const { return colorArrow_; }
     void setColorArrow(const QColor& color);
     QColor colorArrowBackground() const { return colorArrowBackground_; }
@@ -46,7 +48,7 @@ protected:
 
 private:
     void showPromptIfNothingChosen();
-    void keepEditBaseTransparent();
+    void followFill();
 
     std::optional<QColor> color_;
     QColor colorArrow_ = clBlack;

@@ -1,5 +1,6 @@
 // The field paints its fill and border itself and leaves text, selection, cursor and input-method
-// preedit to QLineEdit, whose own background is made transparent so that it cannot cover the fill.
+// preedit to QLineEdit, whose own background is made transparent so that it cannot cover the fill, and
+// whose text colour is kept to the one that goes with the fill.
 #include "TFlatEdit.h"
 
 #include <QApplication>
@@ -15,26 +16,21 @@ TFlatEdit::TFlatEdit(QWidget* parent) : QLineEdit(parent) {
     // Keeps the text, its selection and the cursor off the border.
     setTextMargins(1, 1, 1, 1);
     setAttribute(Qt::WA_Hover);
-    keepBaseTransparent();
+    followFill();
 }
 
 QColor TFlatEdit::colorFlat() const {
-    if (colorFlat_) return *colorFlat_;
-    if (parentColor_) {
-        if (auto* box = qobject_cast<const TFlatGroupBox*>(parentWidget())) return box->color();
-        if (QWidget* parent = parentWidget()) return parent->palette().color(parent->backgroundRole());
-    }
-    return clWhite;
+    return restingFill().color;
 }
 
 void TFlatEdit::setColorFlat(const QColor& color) {
     colorFlat_ = color;
-    update();
+    followFill();
 }
 
 void TFlatEdit::setColorFocused(const QColor& color) {
     colorFocused_ = color;
-    update();
+    followFill();
 }
 
 void TFlatEdit::setColorBorder(const QColor& color) {
@@ -44,7 +40,24 @@ void TFlatEdit::setColorBorder(const QColor& color) {
 
 void TFlatEdit::setParentColor(bool parentColor) {
     parentColor_ = parentColor;
-    update();
+    followFill();
+}
+
+// A parent other than a group box lends its background, which follows the desktop, and so its text colour.
+FlatFill TFlatEdit::restingFill() const {
+    if (colorFlat_) return FlatFill::own(*colorFlat_);
+    if (parentColor_) {
+        if (auto* box = qobject_cast<const TFlatGroupBox*>(parentWidget()))
+            return FlatFill::own(box->color());
+        if (QWidget* parent = parentWidget())
+            return FlatFill::fromDesktop(parent->palette(), parent->backgroundRole(),
+                                         parent->foregroundRole());
+    }
+    return FlatFill::own(clWhite);
+}
+
+FlatFill TFlatEdit::currentFill() const {
+    return showsFocusedColor() ? FlatFill::own(colorFocused_) : restingFill();
 }
 
 bool TFlatEdit::showsFocusedColor() const {
@@ -57,34 +70,36 @@ bool TFlatEdit::showsFocusedColor() const {
 void TFlatEdit::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
-        painter.fillRect(rect(), showsFocusedColor() ? colorFocused_ : colorFlat());
+        painter.fillRect(rect(), currentFill().color);
         FlatPainting::drawFrame(painter, rect(), colorBorder_);
     }
     QLineEdit::paintEvent(event);
 }
 
+// A palette set later (by the form, or the desktop's when its colour scheme changes) would bring back an
+// opaque base and the desktop's text colour; a new parent may lend another fill.
 void TFlatEdit::changeEvent(QEvent* event) {
     QLineEdit::changeEvent(event);
-    // A palette set later (by the form, say) would bring back an opaque base.
-    if (event->type() == QEvent::PaletteChange) keepBaseTransparent();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) followFill();
 }
 
-void TFlatEdit::keepBaseTransparent() {
-    if (palette().color(QPalette::Base) == Qt::transparent) return;
-    QPalette transparentBase = palette();
-    transparentBase.setColor(QPalette::Base, Qt::transparent);
-    setPalette(transparentBase);
+// QLineEdit draws the text in its palette's Text colour, so the palette takes the colour that goes with the
+// fill shown now. Setting the palette only when it differs ends the PaletteChange that setting it causes.
+void TFlatEdit::followFill() {
+    const QPalette colours = currentFill().editPalette(palette());
+    if (colours != palette()) setPalette(colours);
+    update();
 }
 
 void TFlatEdit::enterEvent(QEnterEvent* event) {
     hovered_ = true;
-    update();
+    followFill();
     QLineEdit::enterEvent(event);
 }
 
 void TFlatEdit::leaveEvent(QEvent* event) {
     hovered_ = false;
-    update();
+    followFill();
     QLineEdit::leaveEvent(event);
 }
 
@@ -100,5 +115,5 @@ void TFlatEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void TFlatEdit::updateEditsOfWindow() {
-    for (TFlatEdit* edit : window()->findChildren<TFlatEdit*>()) edit->update();
+    for (TFlatEdit* edit : window()->findChildren<TFlatEdit*>()) edit->followFill();
 }

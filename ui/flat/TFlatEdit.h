@@ -41,8 +41,10 @@ protected:
 
 private:
     bool showsFocusedColor() const;
+    FlatFill restingFill() const;
+    FlatFill currentFill() const;
+    void followFill();
     void updateEditsOfWindow();
-    void keepBaseTransparent();
 
     std::optional<QColor> colorFlat_;
     QColor colorFocused_ = clWhite;

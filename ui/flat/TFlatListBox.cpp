@@ -26,11 +26,13 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const bool marked = option.state & QStyle::State_Selected;
+        const FlatFill fill =
+            FlatFill::own(marked ? list_->colorItemsSelect() : list_->colorItemsRect(), marked);
         painter->save();
         painter->setClipRect(option.rect);
-        painter->fillRect(option.rect, marked ? list_->colorItemsSelect() : list_->colorItemsRect());
+        painter->fillRect(option.rect, fill.color);
         painter->setFont(option.font);
-        painter->setPen(marked ? clWhite : option.palette.color(QPalette::Text));
+        painter->setPen(fill.text);
         painter->drawText(option.rect.adjusted(TextIndent, 0, 0, 0),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           index.data(Qt::DisplayRole).toString());

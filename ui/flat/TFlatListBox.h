@@ -27,7 +27,7 @@ public:
     // The fill below the last row.
     QColor color() const { return color_; }
     void setColor(const QColor& color);
-    // The fill of an unmarked row.
+    // The fill of an unmarked row, whose text is black.
     QColor colorItemsRect() const { return colorItemsRect_; }
     void setColorItemsRect(const QColor& color);
     // The fill of the marked row, whose text is white.

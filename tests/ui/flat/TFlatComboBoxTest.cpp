@@ -1,5 +1,5 @@
 // The sign chooser: the prompt while nothing is chosen, no entries from typing, the flat field and the
-// eight-row drop-down list.
+// eight-row drop-down list, and their text under every colour scheme.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -34,6 +34,8 @@ private slots:
     void opensListFromArrowBoxOnly_data();
     void opensListFromArrowBoxOnly();
     void dropsDownEightRows();
+    void textReadsOnFieldAndListUnderEveryScheme_data();
+    void textReadsOnFieldAndListUnderEveryScheme();
 };
 
 void TFlatComboBoxTest::showsPromptUntilChosen_data() {
@@ -182,6 +184,69 @@ void TFlatComboBoxTest::dropsDownEightRows() {
     QCOMPARE(list->visualRect(combo.model()->index(0, 0)).height(), rowHeight);
     QCOMPARE(list->viewport()->height() / rowHeight, 8);
     QCOMPARE(list->indexAt(QPoint(5, 8 * rowHeight - 1)).row(), 7);
+    combo.hidePopup();
+}
+
+void TFlatComboBoxTest::textReadsOnFieldAndListUnderEveryScheme_data() {
+    QTest::addColumn<int>("scheme");
+    QTest::addColumn<QColor>("color");  // invalid: left unset, so the field follows the desktop
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<QColor>("text");
+
+    using namespace FlatTest;
+    for (int scheme : {Light, Dark, HighContrast}) {
+        const QPalette desktop = schemePalette(scheme);
+        QTest::addRow("%s, the desktop's colours", schemeName(scheme))
+            << scheme << QColor() << desktop.color(QPalette::Base) << desktop.color(QPalette::Text);
+        QTest::addRow("%s, a colour of its own", schemeName(scheme))
+            << scheme << clYellow << clYellow << clBlack;
+    }
+}
+
+// The field and the unhighlighted rows of its list share the fill and its text colour; the row under the
+// mouse is white on dark blue, whatever the scheme.
+void TFlatComboBoxTest::textReadsOnFieldAndListUnderEveryScheme() {
+    QFETCH(int, scheme);
+    QFETCH(QColor, color);
+    QFETCH(QColor, fill);
+    QFETCH(QColor, text);
+
+    FlatTest::SchemeInUse desktop(scheme);
+    QWidget window;
+    window.resize(200, 60);
+    TFlatComboBox& combo = *new TFlatComboBox(&window);
+    combo.setGeometry(10, 5, 169, 21);
+    if (color.isValid()) combo.setColor(color);
+    combo.setText(Prompt);
+    combo.addItems(Signs);
+    // Another field has the focus, so that no text cursor (drawn inverted) stands in the chooser's field.
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(10, 32, 100, 21);
+    FlatTest::parkPointer();
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+
+    const QImage field = FlatTest::screenshot(combo);
+    QCOMPARE(pixel(field, combo.width() - 24, combo.height() / 2), fill);
+    QString wrong = FlatTest::checkInk(field, QRect(2, 2, 60, combo.height() - 4), fill, text);
+    QVERIFY2(wrong.isEmpty(), qPrintable("the prompt: " + wrong));
+
+    combo.setItemIndex(2);
+    combo.showPopup();
+    QAbstractItemView* list = combo.view();
+    QVERIFY(list->isVisible());
+    const QImage rows = FlatTest::screenshot(*list->viewport());
+    for (int row : {2, 5}) {
+        const bool highlighted = row == 2;
+        const QRect place = list->visualRect(combo.model()->index(row, 0));
+        const QColor rowFill = highlighted ? clFlatHighlight : fill;
+        const QColor rowText = highlighted ? clWhite : text;
+        QCOMPARE(pixel(rows, place.right() - 2, place.center().y()), rowFill);
+        wrong = FlatTest::checkInk(rows, place.adjusted(1, 1, -place.width() / 2, -1), rowFill, rowText);
+        QVERIFY2(wrong.isEmpty(), qPrintable(QString("row %1: ").arg(row) + wrong));
+    }
     combo.hidePopup();
 }
 

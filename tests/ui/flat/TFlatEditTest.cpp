@@ -1,5 +1,5 @@
-// The text field: its fill at rest, in use and under the mouse, its border, and typing through an
-// input method.
+// The text field: its fill at rest, in use and under the mouse, its border, the colour of its text under
+// every colour scheme, and typing through an input method.
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QPushButton>
@@ -25,6 +25,8 @@ private slots:
     void fillFollowsFocusAndMouse();
     void restingFillComesFromTheParent_data();
     void restingFillComesFromTheParent();
+    void textReadsOnTheFillUnderEveryScheme_data();
+    void textReadsOnTheFillUnderEveryScheme();
     void typesThroughInputMethod();
 };
 
@@ -101,6 +103,70 @@ void TFlatEditTest::restingFillComesFromTheParent() {
     if (colorFlat.isValid()) field->setColorFlat(colorFlat);
 
     QCOMPARE(pixel(FlatTest::screenshot(*field), 100, 10), fill);
+}
+
+void TFlatEditTest::textReadsOnTheFillUnderEveryScheme_data() {
+    QTest::addColumn<int>("scheme");
+    QTest::addColumn<bool>("onGroupBox");  // false: on a plain window, whose background follows the desktop
+    QTest::addColumn<int>("focusOn");      // the field has the focus first, then this
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<QColor>("text");
+
+    using namespace FlatTest;
+    for (int scheme : {Light, Dark, HighContrast}) {
+        const QPalette desktop = schemePalette(scheme);
+        QTest::addRow("%s, focused", schemeName(scheme))
+            << scheme << true << int(ThisField) << clWhite << clBlack;
+        QTest::addRow("%s, at rest on the group box after the focus left", schemeName(scheme))
+            << scheme << true << int(OtherField) << clTeal << clBlack;
+        QTest::addRow("%s, at rest on a plain window", schemeName(scheme))
+            << scheme << false << int(Nothing) << desktop.color(QPalette::Window)
+            << desktop.color(QPalette::WindowText);
+    }
+}
+
+// Text on the field's own fills is black whatever the scheme; on a desktop colour it is the desktop's text.
+void TFlatEditTest::textReadsOnTheFillUnderEveryScheme() {
+    QFETCH(int, scheme);
+    QFETCH(bool, onGroupBox);
+    QFETCH(int, focusOn);
+    QFETCH(QColor, fill);
+    QFETCH(QColor, text);
+
+    FlatTest::SchemeInUse desktop(scheme);
+    QWidget window;
+    window.resize(300, 100);
+    QWidget* parent = &window;
+    if (onGroupBox) {
+        auto* box = new TFlatGroupBox(&window);
+        box->setGeometry(0, 0, 300, 100);
+        box->setColor(clTeal);
+        parent = box;
+    }
+    auto* field = new TFlatEdit(parent);
+    field->setGeometry(10, 10, 160, 24);
+    QFont font = field->font();
+    font.setPixelSize(18);
+    field->setFont(font);
+    field->setText(QStringLiteral("HHHHHHHHHH"));
+    auto* other = new TFlatEdit(parent);
+    other->setGeometry(10, 50, 160, 24);
+    FlatTest::parkPointer();
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    field->setFocus();
+    if (focusOn == Nothing) field->clearFocus();
+    if (focusOn == OtherField) other->setFocus();
+    field->deselect();
+
+    const QImage image = FlatTest::screenshot(*field);
+    const int w = field->width(), h = field->height();
+    QCOMPARE(pixel(image, w - 4, h / 2), fill);
+    // Left of the text cursor, which sits at the end and is drawn inverted, not in the text's colour.
+    const QString wrong = FlatTest::checkInk(image, QRect(2, 2, 40, h - 4), fill, text);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TFlatEditTest::typesThroughInputMethod() {

@@ -1,5 +1,5 @@
-// The result list: fixed-height one-line rows, the row marked by a click, no scroll bars, and rows a
-// screen reader can read.
+// The result list: fixed-height one-line rows, the row marked by a click, text that reads on the rows under
+// every colour scheme, no scroll bars, and rows a screen reader can read.
 #include <QAccessible>
 #include <QTest>
 
@@ -20,9 +20,6 @@ TFlatListBox* makeList(QWidget& window) {
     QFont font = list->font();
     font.setPixelSize(12);
     list->setFont(font);
-    QPalette black = list->palette();
-    black.setColor(QPalette::Text, clBlack);
-    list->setPalette(black);
     list->setColor(clMoneyGreen);
     list->setColorItemsRect(clYellow);
     list->setColorItemsSelect(clTeal);
@@ -66,6 +63,8 @@ private slots:
     void rowsAreItemHeightHigh();
     void marksClickedRowUntilRowsChange_data();
     void marksClickedRowUntilRowsChange();
+    void textReadsOnRowsUnderEveryScheme_data();
+    void textReadsOnRowsUnderEveryScheme();
     void placesTextOnItsRow_data();
     void placesTextOnItsRow();
     void keepsLongRowOnOneLine();
@@ -153,6 +152,34 @@ void TFlatListBoxTest::marksClickedRowUntilRowsChange() {
     QCOMPARE(pixel(image, x, belowRows), clMoneyGreen);
     QCOMPARE(pixel(image, 0, belowRows), clFlatBorder);
     QCOMPARE(pixel(image, x, 0), clFlatBorder);
+}
+
+void TFlatListBoxTest::textReadsOnRowsUnderEveryScheme_data() {
+    QTest::addColumn<int>("scheme");
+
+    using namespace FlatTest;
+    for (int scheme : {Light, Dark, HighContrast}) QTest::addRow("%s", schemeName(scheme)) << scheme;
+}
+
+// The rows' fills are the list's own, so their text is black, and white on the marked row, under any scheme.
+void TFlatListBoxTest::textReadsOnRowsUnderEveryScheme() {
+    QFETCH(int, scheme);
+
+    FlatTest::SchemeInUse desktop(scheme);
+    QWidget window;
+    TFlatListBox* list = makeList(window);
+    list->addItems({"HHHH", "HHHH", "HHHH"});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    clickRow(*list, 1);
+
+    const QImage image = FlatTest::screenshot(*list);
+    for (int row = 0; row < 3; ++row) {
+        const bool marked = row == 1;
+        const QColor fill = marked ? clTeal : clYellow, text = marked ? clWhite : clBlack;
+        const QString wrong = FlatTest::checkInk(image, QRect(1, rowTop(row), 60, RowHeight), fill, text);
+        QVERIFY2(wrong.isEmpty(), qPrintable(QString("row %1: ").arg(row) + wrong));
+    }
 }
 
 void TFlatListBoxTest::placesTextOnItsRow_data() {
