@@ -137,6 +137,37 @@ private slots:
         QCOMPARE(Rows(form_->FlatListBox1), ExpectedRows(0, 9));
     }
 
+    void typedSignIsTheOneTheClickReads_data() {
+        QTest::addColumn<int>("partnerBefore");
+        QTest::addColumn<QString>("typed");  // empty: the field emptied
+        QTest::addColumn<int>("partner");
+        QTest::newRow("Leo, then 金牛 typed over it") << 6 << QStringLiteral("金牛") << 3;
+        QTest::newRow("nothing chosen, then 狮 typed") << -1 << QStringLiteral("狮") << 6;
+        QTest::newRow("Leo, then a name that is no sign") << 6 << QStringLiteral("蛇夫座") << -1;
+        QTest::newRow("Leo, then the field emptied") << 6 << QString() << -1;
+    }
+    // The button takes no focus, so the partner's chooser still has it, with the typed text, when clicked.
+    void typedSignIsTheOneTheClickReads() {
+        QFETCH(int, partnerBefore);
+        QFETCH(QString, typed);
+        QFETCH(int, partner);
+        Choose(form_->FlatComboBox1, AquariusIndex);
+        Choose(form_->FlatComboBox2, partnerBefore);
+        TFlatComboBox* chooser = form_->FlatComboBox2;
+        chooser->setFocus();
+        chooser->lineEdit()->selectAll();
+        if (typed.isEmpty())
+            QTest::keyClick(chooser, Qt::Key_Delete);
+        else
+            TypeText(chooser->lineEdit(), typed);
+        ClickStart();
+        QVERIFY(chooser->hasFocus());
+        QCOMPARE(Rows(form_->FlatListBox1), ExpectedRows(AquariusIndex, partner));
+        QCOMPARE(chooser->itemIndex(), partner);
+        QCOMPARE(chooser->currentText(),
+                 partner == -1 ? QStringLiteral("选择") : FromUtf8(SignCatalogue[std::size_t(partner)]));
+    }
+
     void eachClickReplacesTheWholeList() {
         Choose(form_->FlatComboBox1, 0);
         Choose(form_->FlatComboBox2, 6);

@@ -51,6 +51,8 @@ class Unit1RandomInputTest : public QObject {
     std::unique_ptr<UrlRecorder> closePages_;
     std::unique_ptr<TForm1> form_;
     std::optional<ResultLines> lastClick_;
+    // A chooser whose field showed something else than its choice when the list was last filled.
+    QString disagreement_;
     QList<QPair<QWidget*, QRect>> places_;
 
     int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random_); }
@@ -98,7 +100,7 @@ class Unit1RandomInputTest : public QObject {
         QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     }
 
-    void ChooseEntry() { AnyChooser()->setCurrentIndex(Pick(13) - 1); }
+    void ChooseEntry() { AnyChooser()->setItemIndex(Pick(13) - 1); }
 
     void ToggleDropDown() {
         TFlatComboBox* chooser = AnyChooser();
@@ -141,6 +143,7 @@ class Unit1RandomInputTest : public QObject {
         QStringList rows;
         for (int i = 0; i < form_->FlatListBox1->count(); ++i) rows << form_->FlatListBox1->item(i)->text();
         QVERIFY2(rows == expected, qPrintable(Where() + ": the list shows something else"));
+        QVERIFY2(disagreement_.isEmpty(), qPrintable(Where() + ": at the click " + disagreement_));
         for (const auto& [control, place] : places_)
             QVERIFY2(control->geometry() == place,
                      qPrintable(Where() + ": " + control->objectName() + " moved"));
@@ -169,6 +172,13 @@ private slots:
         connect(form_->FlatButton1, &QAbstractButton::clicked, this, [this] {
             const SignIndex first = form_->FlatComboBox1->itemIndex();
             lastClick_ = ComposePairing(first, form_->FlatComboBox2->itemIndex());
+            for (const TFlatComboBox* chooser : {form_->FlatComboBox1, form_->FlatComboBox2}) {
+                const int chosen = chooser->itemIndex();
+                const QString shown = chosen == -1 ? QStringLiteral("选择") : chooser->itemText(chosen);
+                if (chooser->currentText() != shown)
+                    disagreement_ = chooser->objectName() + " showed \"" + chooser->currentText().left(40) +
+                                    "\" with entry " + QString::number(chosen) + " chosen";
+            }
         });
 
         const int actions = int(EnvironmentNumber("XZPD_RANDOM_ACTIONS", 10000));

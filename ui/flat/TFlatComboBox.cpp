@@ -4,12 +4,14 @@
 #include "TFlatComboBox.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionComplex>
 #include <QStyledItemDelegate>
+#include <QWheelEvent>
 
 #include "FlatPainting.h"
 
@@ -96,6 +98,10 @@ TFlatComboBox::TFlatComboBox(QWidget* parent) : QComboBox(parent) {
     // is never painted (paintEvent is ours), so a blank one stands in for an empty prompt.
     setPlaceholderText(QStringLiteral(" "));
     connect(this, &QComboBox::currentIndexChanged, this, &TFlatComboBox::showPromptIfNothingChosen);
+    // The wheel neither gives the focus nor, without it, changes the choice (see wheelEvent).
+    setFocusPolicy(Qt::StrongFocus);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &TFlatComboBox::watchForTypingToEnd);
+    connect(lineEdit(), &QLineEdit::editingFinished, this, &TFlatComboBox::chooseTypedText);
 }
 
 QColor TFlatComboBox::color() const {
@@ -150,6 +156,43 @@ void TFlatComboBox::setItemIndex(int index) {
 
 void TFlatComboBox::showPromptIfNothingChosen() {
     if (currentIndex() == -1) setEditText(prompt_);
+}
+
+// Typing ends on Return and when the field loses the focus (editingFinished), and with a mouse press anywhere
+// outside the chooser: a button that takes no focus reads the choice in its click, after the press.
+void TFlatComboBox::watchForTypingToEnd() {
+    qApp->installEventFilter(this);
+}
+
+bool TFlatComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto* pressed = static_cast<QWidget*>(watched);
+        const bool onThisChooser =
+            pressed == this || isAncestorOf(pressed) || pressed->window() == view()->window();
+        if (!onThisChooser) chooseTypedText();
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+// Typed text chooses the entry it completes to, as the field's completion shows it: the first entry that
+// starts with it. Text that starts no entry, and an empty field, choose nothing, and the prompt comes back:
+// the field then says what the program will use rather than keeping text that names no sign.
+void TFlatComboBox::chooseTypedText() {
+    qApp->removeEventFilter(this);
+    const QString typed = lineEdit()->text();
+    const QString shown = currentIndex() == -1 ? prompt_ : itemText(currentIndex());
+    if (typed == shown) return;
+    setItemIndex(typed.isEmpty() ? -1 : findText(typed, Qt::MatchStartsWith));
+}
+
+// Turning the wheel over a chooser that is not in use would change its sign unseen; the window gets the
+// wheel instead.
+void TFlatComboBox::wheelEvent(QWheelEvent* event) {
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 // The edit field draws its text in its palette's Text colour over the fill painted here, so its own

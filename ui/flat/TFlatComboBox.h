@@ -1,4 +1,6 @@
 // A flat editable drop-down: an edit field and an arrow box, with a prompt shown while nothing is chosen.
+// Text typed into the field chooses the entry it completes to, so the field never shows one entry while
+// another is chosen.
 #pragma once
 
 #include <QColor>
@@ -42,13 +44,18 @@ public:
     int itemIndex() const { return currentIndex(); }
     void setItemIndex(int index);
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void showPromptIfNothingChosen();
     void followFill();
+    void watchForTypingToEnd();
+    void chooseTypedText();
 
     std::optional<QColor> color_;
     QColor colorArrow_ = clBlack;

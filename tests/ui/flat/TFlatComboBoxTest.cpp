@@ -1,10 +1,15 @@
-// The sign chooser: the prompt while nothing is chosen, no entries from typing, the flat field and the
-// eight-row drop-down list, and their text under every colour scheme.
+// The sign chooser: the prompt while nothing is chosen, no entries from typing, typed text and the wheel
+// against the choice, the flat field and the eight-row drop-down list, and their text under every colour
+// scheme.
+#include <QtTest/qtestspontaneevent.h>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "FlatTestSupport.h"
 #include "TFlatComboBox.h"
@@ -30,6 +35,10 @@ private slots:
     void showsPromptUntilChosen();
     void typingAddsNoEntry_data();
     void typingAddsNoEntry();
+    void typedTextChoosesWhatItCompletesTo_data();
+    void typedTextChoosesWhatItCompletesTo();
+    void wheelTurnsOnlyAChooserInUse_data();
+    void wheelTurnsOnlyAChooserInUse();
     void paintsFlatField();
     void opensListFromArrowBoxOnly_data();
     void opensListFromArrowBoxOnly();
@@ -119,6 +128,125 @@ void TFlatComboBoxTest::typingAddsNoEntry() {
 
     QCOMPARE(combo.count(), 12);
     QCOMPARE(combo.findText(Prompt), -1);
+}
+
+enum TypingEnd { Return, FocusLeaves, PressElsewhere };
+
+void TFlatComboBoxTest::typedTextChoosesWhatItCompletesTo_data() {
+    QTest::addColumn<int>("chosenBefore");
+    QTest::addColumn<QStringList>(
+        "keys");  // each a text committed by the input method, or "Backspace", "Delete"
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("chosen");
+
+    QTest::newRow("start of another entry, over a choice")
+        << 6 << QStringList{"金牛"} << int(PressElsewhere) << 3;
+    QTest::newRow("completion taken back with Backspace")
+        << 6 << QStringList{"金牛", "Backspace"} << int(Return) << 3;
+    QTest::newRow("start of two entries chooses the first")
+        << -1 << QStringList{"双"} << int(FocusLeaves) << 1;
+    QTest::newRow("a whole entry") << -1 << QStringList{Signs[9]} << int(PressElsewhere) << 9;
+    QTest::newRow("the chosen entry again") << 6 << QStringList{Signs[6]} << int(Return) << 6;
+    QTest::newRow("no entry's start, over a choice")
+        << 6 << QStringList{"蛇夫座"} << int(PressElsewhere) << -1;
+    QTest::newRow("no entry's start, nothing chosen") << -1 << QStringList{"座"} << int(Return) << -1;
+    QTest::newRow("the prompt typed over a choice") << 6 << QStringList{Prompt} << int(FocusLeaves) << -1;
+    QTest::newRow("field emptied") << 6 << QStringList{"Delete"} << int(PressElsewhere) << -1;
+}
+
+// Once typing ends, the field shows exactly the entry that ItemIndex names, or the prompt. A press on a
+// button that takes no focus ends it too, before the button's click can read the choice.
+void TFlatComboBoxTest::typedTextChoosesWhatItCompletesTo() {
+    QFETCH(int, chosenBefore);
+    QFETCH(QStringList, keys);
+    QFETCH(int, end);
+    QFETCH(int, chosen);
+
+    QWidget window;
+    window.resize(300, 100);
+    auto* combo = new TFlatComboBox(&window);
+    combo->setGeometry(10, 10, 169, 21);
+    combo->setText(Prompt);
+    combo->addItems(Signs);
+    combo->setItemIndex(chosenBefore);
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(10, 50, 100, 21);
+    auto* button = new QPushButton(QStringLiteral("开始"), &window);
+    button->setGeometry(200, 10, 80, 30);
+    button->setFocusPolicy(Qt::NoFocus);
+    int chosenAtClick = -2;
+    QString shownAtClick;
+    connect(button, &QPushButton::clicked, [&] {
+        chosenAtClick = combo->itemIndex();
+        shownAtClick = combo->lineEdit()->text();
+    });
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    for (const QString& key : keys) {
+        if (key == "Backspace" || key == "Delete") {
+            QTest::keyClick(combo, key == "Backspace" ? Qt::Key_Backspace : Qt::Key_Delete);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(key);
+            QApplication::sendEvent(combo->lineEdit(), &commit);
+        }
+    }
+    if (end == Return) QTest::keyClick(combo, Qt::Key_Return);
+    if (end == FocusLeaves) other->setFocus();
+    if (end == PressElsewhere) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(chosenAtClick, chosen);
+        QCOMPARE(shownAtClick, chosen == -1 ? Prompt : Signs[chosen]);
+    }
+
+    QCOMPARE(combo->itemIndex(), chosen);
+    QCOMPARE(combo->lineEdit()->text(), chosen == -1 ? Prompt : Signs[chosen]);
+    QCOMPARE(combo->count(), 12);
+}
+
+void TFlatComboBoxTest::wheelTurnsOnlyAChooserInUse_data() {
+    QTest::addColumn<bool>("inUse");
+    QTest::addColumn<int>("chosenBefore");
+    QTest::addColumn<int>("chosen");
+
+    QTest::newRow("another field has the focus, nothing chosen") << false << -1 << -1;
+    QTest::newRow("another field has the focus, Leo chosen") << false << 6 << 6;
+    QTest::newRow("the chooser has the focus") << true << 6 << 7;
+}
+
+void TFlatComboBoxTest::wheelTurnsOnlyAChooserInUse() {
+    QFETCH(bool, inUse);
+    QFETCH(int, chosenBefore);
+    QFETCH(int, chosen);
+
+    QWidget window;
+    window.resize(300, 100);
+    auto* combo = new TFlatComboBox(&window);
+    combo->setGeometry(10, 10, 169, 21);
+    combo->setText(Prompt);
+    combo->addItems(Signs);
+    combo->setItemIndex(chosenBefore);
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(10, 50, 100, 21);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    (inUse ? static_cast<QWidget*>(combo) : other)->setFocus();
+
+    // One notch down, as the window system delivers it (spontaneous, so Qt may give the focus by wheel).
+    const QPointF at(60, 10);
+    QWheelEvent notch(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&notch);
+    QApplication::sendEvent(combo, &notch);
+
+    QCOMPARE(combo->itemIndex(), chosen);
+    QCOMPARE(combo->lineEdit()->text(), chosen == -1 ? Prompt : Signs[chosen]);
+    QCOMPARE(other->hasFocus(), !inUse);
 }
 
 void TFlatComboBoxTest::paintsFlatField() {
