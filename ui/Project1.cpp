@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "QtTranslations.h"
 #include "Unit1.h"
 #include "WindowFont.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char* argv[]) {
     // The window's font for the whole program: a line edit lays out its text in the application's font before
     // it takes the window's, which would otherwise load one more font family just for that.
     QApplication::setFont(WindowFont());
+    LoadQtTranslations();
 
     TForm1 Form1;
     Form1.show();

@@ -31,7 +31,8 @@ Session
     starts from: the tools' PATH, LANG=C.UTF-8, DISPLAY, the session bus, and HOME, XDG_RUNTIME_DIR and
     XDG_CONFIG_HOME in a temporary folder; nothing of the desktop the tests run in. Session.xdotool(...)
     runs xdotool on the private server; Session.xdisplay is a python-xlib connection to it.
-Program(opener=RECORDING_OPENER, env=None, unset=(), path=None, wrapper=(), platform="xcb", output=None)
+Program(opener=RECORDING_OPENER, env=None, unset=(), path=None, wrapper=(), platform="xcb", output=None,
+        program=None)
     Starts the program from Session.env with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, changed so:
       opener    the shell script installed as xdg-open, first on PATH and as BROWSER; RECORDING_OPENER
                 records its arguments and returns, HANGING_OPENER records them and then never returns;
@@ -44,6 +45,7 @@ Program(opener=RECORDING_OPENER, env=None, unset=(), path=None, wrapper=(), plat
                 click, send_close_request, ...) is written for "xcb" on Session's X server.
       output    a name for the program's stdout and stderr, which then go to artifacts/NAME.log
                 (read back with program.output()); default: this test's own stdout and stderr.
+      program   another copy of the program to start instead of PROGRAM.
     The run's own folder is program.folder; program.env is the environment it got. Every process started
     from the program carries the run's marker in its environment, so program.stop() ends the program and
     all it started, however detached (program.leftovers() lists those still running).
@@ -248,7 +250,7 @@ class Program:
     runs = 0
 
     def __init__(self, opener=RECORDING_OPENER, env=None, unset=(), path=None, wrapper=(), platform="xcb",
-                 output=None):
+                 output=None, program=None):
         Program.runs += 1
         self.folder = os.path.join(Session.folder, f"run{Program.runs}")
         os.makedirs(self.folder)
@@ -258,6 +260,7 @@ class Program:
         self.wrapped = bool(wrapper)
         self._pid = None
         self.output_path = Session.log(output) if output else None
+        self.program = program or PROGRAM
 
         environment = dict(Session.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XZPD_E2E_RUN=self.folder)
         folders = list(path) if path is not None else environment["PATH"].split(os.pathsep)
@@ -282,8 +285,9 @@ class Program:
 
         log = open(self.output_path, "wb") if self.output_path else None  # None: this test's own
         try:
-            self.process = subprocess.Popen([*wrapper, PROGRAM], env=environment, stdin=subprocess.DEVNULL,
-                                            stdout=log, stderr=log, start_new_session=True)
+            self.process = subprocess.Popen([*wrapper, self.program], env=environment,
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                            start_new_session=True)
         finally:
             if log:
                 log.close()
@@ -302,7 +306,7 @@ class Program:
     def find_wrapped_program(self):
         for pid in descendants(self.process.pid):
             try:
-                if os.readlink(f"/proc/{pid}/exe") == os.path.realpath(PROGRAM):
+                if os.readlink(f"/proc/{pid}/exe") == os.path.realpath(self.program):
                     return pid
             except OSError:
                 pass

@@ -37,10 +37,10 @@ FILES = {
     **{f"/usr/share/icons/hicolor/{size}x{size}/apps/{APP_ID}.png": "-rw-r--r--" for size in ICON_SIZES},
 }
 
-# Packages the program cannot run without: the Qt libraries dpkg-shlibdeps finds in the binary, and the
-# two that Qt loads at run time (the X11 back end) or that draw the texts (the Chinese font).
+# Packages the program needs: the Qt libraries dpkg-shlibdeps finds in the binary, and those that Qt loads at
+# run time (the X11 back end, the translations of its own texts) or that draw the texts (the Chinese font).
 REQUIRED_DEPENDENCIES = ("libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
-                         "fonts-noto-cjk", "qt6-qpa-plugins")
+                         "fonts-noto-cjk", "qt6-qpa-plugins", "qt6-translations-l10n")
 
 CPACK = BUILD = VERSION = SITE_HOST = APPSTREAM_OVERRIDES = None  # from the command line
 SCRATCH = DEB = ROOT = None  # made once for all tests

@@ -1,0 +1,95 @@
+#!/usr/bin/python3
+"""End-to-end test of 星座配对's texts that Qt draws rather than the program: the edit menus of the name
+fields and the choosers (Undo, Copy, Paste, ...) read in Simplified Chinese under any locale, and the
+program still runs, with those menus in English, where Qt's translations are missing.
+
+Usage: qt_texts_test.py PROGRAM PRINT_PAIRING [unittest options]
+Environment: XZPD_QTPATHS, Qt's qtpaths tool, which tells where the Qt the program runs on keeps its
+plugins. Needs what window_test.py needs.
+"""
+
+import os
+import shutil
+import subprocess
+import time
+import unittest
+
+import e2e_harness
+import pyatspi
+from e2e_harness import (DEADLINE, PLACES, YOUR_NAME, YOUR_SIGN, Program, Session, print_pairing, run_tests,
+                         wait_until_equal)
+from gi.repository import GLib
+
+CHINESE_MENU = ["撤消(U)", "重做(R)", "剪切(T)", "复制(C)", "粘贴(P)", "删除", "全选"]
+ENGLISH_MENU = ["Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"]
+
+
+def setUpModule():
+    Session.start()
+
+
+def tearDownModule():
+    Session.stop()
+
+
+def edit_menu(program, field):
+    """The items of the menu a right click on the field opens, as a screen reader reads them. Qt leaves
+    popup menus out of the program's accessible tree, so the menu is found by the event it sends when it
+    shows."""
+    shown = []
+
+    def on_showing(event):
+        if event.detail1 and event.source is not None and event.source.getRoleName() == "popup menu":
+            shown.append(event.source)
+
+    pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+    try:
+        x, y, _, height = PLACES[field]
+        at = (program.origin[0] + x + 40, program.origin[1] + y + height // 2)
+        Session.xdotool("mousemove", "--sync", *at, "click", "3")
+        deadline = time.monotonic() + DEADLINE
+        while not shown and time.monotonic() < deadline:
+            GLib.MainContext.default().iteration(False)
+            time.sleep(0.02)
+    finally:
+        pyatspi.Registry.deregisterEventListener(on_showing, "object:state-changed:showing")
+    if not shown:
+        raise AssertionError(f"no menu showed on a right click on {field}")
+    # Each item's name is its text, then a tab and its shortcut.
+    items = [item.name.split("\t")[0] for item in shown[-1]
+             if item is not None and item.getRoleName() == "menu item"]
+    program.press("Escape")
+    return items
+
+
+class QtTextsTest(unittest.TestCase):
+    maxDiff = None
+
+    def test_edit_menus_read_in_chinese(self):
+        program = Program()  # under LANG=C.UTF-8, a locale that asks for no language
+        self.addCleanup(program.stop)
+        program.wait_until_shown()
+        for field in (YOUR_NAME, YOUR_SIGN):
+            with self.subTest(field=field):
+                self.assertEqual(edit_menu(program, field), CHINESE_MENU)
+
+    def test_runs_with_english_menus_where_qt_translations_are_missing(self):
+        # A copy of the program beside a qt.conf that points Qt to an empty folder for its translations.
+        folder = os.path.join(Session.folder, "no-translations")
+        os.makedirs(os.path.join(folder, "translations"))
+        copy = os.path.join(folder, os.path.basename(e2e_harness.PROGRAM))
+        shutil.copy2(e2e_harness.PROGRAM, copy)
+        plugins = subprocess.run([os.environ["XZPD_QTPATHS"], "--query", "QT_INSTALL_PLUGINS"], check=True,
+                                 capture_output=True, text=True).stdout.strip()
+        with open(os.path.join(folder, "qt.conf"), "w") as settings:
+            settings.write(f"[Paths]\nPlugins={plugins}\nTranslations={folder}/translations\n")
+
+        program = Program(program=copy, output="no-translations")
+        self.addCleanup(program.stop)
+        program.wait_until_shown()
+        wait_until_equal(self, "welcome rows", program.result_texts, print_pairing())
+        self.assertEqual(edit_menu(program, YOUR_NAME), ENGLISH_MENU)
+
+
+if __name__ == "__main__":
+    run_tests(__doc__)
