@@ -40,8 +40,14 @@ int main(int argc, char* argv[]) {
             stderr);
         return EXIT_FAILURE;
     }
+    // The program reads no command line, and Qt would read its own options from it (-reverse, -style,
+    // -stylesheet, -platform, ...), so Qt gets the program's name alone. Settings in the environment, such as
+    // QT_QPA_PLATFORM and QT_SCALE_FACTOR, still apply.
+    char programName[] = "xingzuo-peidui";
+    int qtArgc = 1;
+    char* qtArgv[] = {argc > 0 ? argv[0] : programName, nullptr};
     const QtMessageHandler previous = qInstallMessageHandler(ReportMissingDisplay);
-    QApplication Application(argc, argv);
+    QApplication Application(qtArgc, qtArgv);
     qInstallMessageHandler(previous);
     // Lets Wayland compositors and docks match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.XingzuoPeidui"));

@@ -32,7 +32,7 @@ Session
     XDG_CONFIG_HOME in a temporary folder; nothing of the desktop the tests run in. Session.xdotool(...)
     runs xdotool on the private server; Session.xdisplay is a python-xlib connection to it.
 Program(opener=RECORDING_OPENER, env=None, unset=(), path=None, wrapper=(), platform="xcb", output=None,
-        program=None)
+        program=None, arguments=())
     Starts the program from Session.env with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, changed so:
       opener    the shell script installed as xdg-open, first on PATH and as BROWSER; RECORDING_OPENER
                 records its arguments and returns, HANGING_OPENER records them and then never returns;
@@ -46,6 +46,7 @@ Program(opener=RECORDING_OPENER, env=None, unset=(), path=None, wrapper=(), plat
       output    a name for the program's stdout and stderr, which then go to artifacts/NAME.log
                 (read back with program.output()); default: this test's own stdout and stderr.
       program   another copy of the program to start instead of PROGRAM.
+      arguments the command line after the program's name.
     The run's own folder is program.folder; program.env is the environment it got. Every process started
     from the program carries the run's marker in its environment, so program.stop() ends the program and
     all it started, however detached (program.leftovers() lists those still running).
@@ -250,7 +251,7 @@ class Program:
     runs = 0
 
     def __init__(self, opener=RECORDING_OPENER, env=None, unset=(), path=None, wrapper=(), platform="xcb",
-                 output=None, program=None):
+                 output=None, program=None, arguments=()):
         Program.runs += 1
         self.folder = os.path.join(Session.folder, f"run{Program.runs}")
         os.makedirs(self.folder)
@@ -285,7 +286,7 @@ class Program:
 
         log = open(self.output_path, "wb") if self.output_path else None  # None: this test's own
         try:
-            self.process = subprocess.Popen([*wrapper, self.program], env=environment,
+            self.process = subprocess.Popen([*wrapper, self.program, *arguments], env=environment,
                                             stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                             start_new_session=True)
         finally:

@@ -1,0 +1,103 @@
+#!/usr/bin/python3
+"""End-to-end test of 星座配对 started with a command line: the program reads none, so the options Qt
+would take from it (mirroring the window, a style sheet file, another style, the window's place and
+title, another platform) change nothing. Settings in the environment still apply; the other end-to-end tests
+choose the platform (QT_QPA_PLATFORM) and the scale (QT_SCALE_FACTOR) that way.
+
+Usage: command_line_test.py PROGRAM PRINT_PAIRING [unittest options]
+Screenshots and the program's output go to ./artifacts/command-line-*. Needs what window_test.py needs.
+"""
+
+import hashlib
+import os
+import time
+import unittest
+
+from e2e_harness import CONTROLS, DEADLINE, PLACES, RESULT, TITLE, Program, Session, run_tests
+
+CLIENT_POSITION = (192, 114)
+CLIENT_SIZE = (457, 446)
+
+# Spots no text covers, and their colours: the layout's own, which a style sheet would repaint.
+COLOURS = [
+    ("result list, below its rows", (228, 354), (192, 220, 192)),
+    ("left group box, left of its labels", (20, 192), (0, 128, 128)),
+    ("right group box, left of its labels", (244, 192), (0, 128, 128)),
+]
+LABEL = (32, 64, 137, 13)  # 输入你的姓名：, in yellow
+# Where the window shows pictures and text that mirroring would move: the banner and the result list.
+DRAWINGS = [(120, 0, 217, 33), PLACES[RESULT]]
+
+# What Qt would do with each command line, and the command line; {folder} is a folder of the test's.
+COMMAND_LINES = [
+    ("mirror the window", ["-reverse"]),
+    ("read a style sheet that paints everything red", ["-stylesheet", "{folder}/red.qss"]),
+    ("take a style it does not have, and say so", ["-style", "nosuchstyle"]),
+    ("place, size and name the window", ["-qwindowgeometry", "300x200+0+0", "-qwindowtitle", "别的名字"]),
+    ("show no window, on the offscreen platform", ["-platform", "offscreen"]),
+]
+
+
+def setUpModule():
+    Session.start()
+
+
+def tearDownModule():
+    Session.stop()
+
+
+class CommandLineTest(unittest.TestCase):
+    maxDiff = None
+
+    def test_qt_options_change_nothing(self):
+        folder = os.path.join(Session.folder, "command-line")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "red.qss"), "w") as style_sheet:
+            style_sheet.write("* { background: rgb(255, 0, 0); color: rgb(255, 0, 0); }\n")
+        expected = None  # the window as a run without a command line shows it
+        for number, (what, arguments) in enumerate([("nothing", []), *COMMAND_LINES]):
+            with self.subTest(options=what):
+                name = f"command-line-{number}"
+                program = Program(arguments=[part.format(folder=folder) for part in arguments], output=name)
+                try:
+                    program.wait_until_shown()
+                    seen = self.look(program, name)
+                finally:
+                    program.stop()
+                if expected is None:
+                    expected = dict(seen, title=TITLE, position=CLIENT_POSITION, output="")
+                    expected["client area"] = CLIENT_SIZE
+                    expected["places"] = [place for _, _, place in CONTROLS]
+                    expected["colours"] = [colour for _, _, colour in COLOURS]
+                    expected["yellow label"] = True
+                self.assertEqual(seen, expected, f"see artifacts/{name}.png and {name}.log")
+
+    def look(self, program, name):
+        """What a user sees of the window, and what the program wrote."""
+        title = program.window.get_full_property(Session.xdisplay.intern_atom("_NET_WM_NAME"),
+                                                 Session.xdisplay.intern_atom("UTF8_STRING"))
+        geometry = program.window.get_geometry()
+        # Polled: the window may not be painted yet although its accessible tree is complete.
+        deadline = time.monotonic() + DEADLINE
+        while True:
+            shot = program.screenshot(f"{name}.png")
+            colours = [shot.pixel(*spot) for _, spot, _ in COLOURS]
+            if colours == [colour for _, _, colour in COLOURS] or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
+        x, y, width, height = LABEL
+        yellow = sum(1 for ly in range(y, y + height) for lx in range(x, x + width)
+                     if shot.pixel(lx, ly) == (255, 255, 0))
+        drawn = hashlib.sha1()
+        for x, y, width, height in DRAWINGS:
+            for row in range(y, y + height):
+                drawn.update(b"".join(bytes(shot.pixel(column, row)) for column in range(x, x + width)))
+        return {"title": title.value.decode("utf-8") if title else None,
+                "client area": (geometry.width, geometry.height), "position": program.origin,
+                "places": [program.place(program.control(name)) for name, _, _ in CONTROLS],
+                "colours": colours, "background": shot.pixel(2, 2), "yellow label": yellow > 30,
+                "banner and result list": drawn.hexdigest(), "output": program.output()}
+
+
+if __name__ == "__main__":
+    run_tests(__doc__)
