@@ -134,8 +134,10 @@ void TFlatListBox::leaveEvent(QEvent* event) {
     QListWidget::leaveEvent(event);
 }
 
-// A click marks the row under the mouse and does nothing else: Ctrl does not unmark it, and a click
-// below the last row (which Qt would treat as a click on nothing) leaves the mark alone.
+// Only the mouse marks a row: a press on a row (or a drag over rows while pressed) marks it, and nothing else
+// does. Ctrl does not unmark it, a click below the last row (which Qt would treat as a click on nothing)
+// leaves the mark alone, and so do the keys that move the list's current row (arrows, Home, End, a typed
+// row's start) and Ctrl+Space, which would unmark it.
 QItemSelectionModel::SelectionFlags TFlatListBox::selectionCommand(const QModelIndex& index,
                                                                    const QEvent* event) const {
     switch (event ? event->type() : QEvent::None) {
@@ -144,9 +146,7 @@ QItemSelectionModel::SelectionFlags TFlatListBox::selectionCommand(const QModelI
         case QEvent::MouseMove:
             if (!index.isValid()) return QItemSelectionModel::NoUpdate;
             return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
-        case QEvent::MouseButtonRelease:
-            return QItemSelectionModel::NoUpdate;
         default:
-            return QListWidget::selectionCommand(index, event);
+            return QItemSelectionModel::NoUpdate;
     }
 }

@@ -1,6 +1,7 @@
 // The result list: fixed-height one-line rows, the row marked by a click, text that reads on the rows under
 // every colour scheme, no scroll bars, and rows a screen reader can read.
 #include <QAccessible>
+#include <QKeySequence>
 #include <QTest>
 
 #include "FlatTestSupport.h"
@@ -110,6 +111,10 @@ void TFlatListBoxTest::marksClickedRowUntilRowsChange_data() {
     QTest::newRow("click on another row") << "click row 2" << 2;
     QTest::newRow("cleared and refilled") << "refill" << -1;
     QTest::newRow("a row added") << "add" << -1;
+    // Keys reach the list once a click has given it the focus; none of them moves or removes the mark.
+    for (const char* keys : {"Down", "Up", "End", "Home", "PgDown", "Space", "Ctrl+Space", "Ctrl+A"})
+        QTest::addRow("key %s", keys) << QString("key ") + keys << 1;
+    QTest::newRow("typing a row's start") << "type 丙" << 1;
 }
 
 void TFlatListBoxTest::marksClickedRowUntilRowsChange() {
@@ -133,6 +138,12 @@ void TFlatListBoxTest::marksClickedRowUntilRowsChange() {
         list->addItems(rows);
     }
     if (then == "add") list->addItem("丁");
+    if (then.startsWith("key ")) {
+        const QKeyCombination key = QKeySequence(then.mid(4))[0];
+        QTest::keyClick(list, key.key(), key.keyboardModifiers());
+    }
+    // A key that types a character, as a Chinese keyboard layout sends it.
+    if (then.startsWith("type ")) QTest::sendKeyEvent(QTest::Click, list, Qt::Key_unknown, then.mid(5), {});
 
     const QImage image = FlatTest::screenshot(*list);
     const int x = list->width() - 4;
