@@ -4,6 +4,7 @@
 
 #include <QEnterEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -142,16 +143,27 @@ void TFlatButton::paintEvent(QPaintEvent*) {
     painter.drawPixmap(QRectF(at, glyphSize()), glyph_, source);
 }
 
-void TFlatButton::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
+void TFlatButton::setHovered(bool hovered) {
+    if (hovered_ == hovered) return;
+    hovered_ = hovered;
     update();
+}
+
+void TFlatButton::enterEvent(QEnterEvent* event) {
+    setHovered(true);
     QAbstractButton::enterEvent(event);
 }
 
 void TFlatButton::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    update();
+    setHovered(false);
     QAbstractButton::leaveEvent(event);
+}
+
+// Qt 6.4 holds back the leave event while a mouse button is down on the button, so here the look follows the
+// pointer itself: a press dragged off shows the button at rest, and dragged back on, held down again.
+void TFlatButton::mouseMoveEvent(QMouseEvent* event) {
+    QAbstractButton::mouseMoveEvent(event);
+    setHovered(rect().contains(event->position().toPoint()));
 }
 
 // QAbstractButton would click on Space; this button answers the mouse only.

@@ -74,6 +74,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
@@ -81,6 +82,7 @@ private:
     QSize glyphSize() const;
     QPoint glyphPosition() const;
     QColor faceColor() const;
+    void setHovered(bool hovered);
 
     std::optional<QColor> color_;
     QColor colorFocused_ = clFlatButtonFocused;

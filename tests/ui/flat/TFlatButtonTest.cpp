@@ -12,7 +12,8 @@ using FlatTest::pixel;
 
 namespace {
 
-enum State { AtRest, UnderMouse, HeldDown };
+// DraggedOff: pressed, then the pointer moved off with the button held; DraggedBack: and back on.
+enum State { AtRest, UnderMouse, HeldDown, DraggedOff, DraggedBack };
 
 const QColor ParentBackground{64, 64, 64};
 
@@ -51,10 +52,16 @@ void enterState(QWidget& parent, TFlatButton& button, int state) {
     FlatTest::parkPointer();
     parent.show();
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
-    if (state == UnderMouse || state == HeldDown) QTest::mouseMove(&button, QPoint(100, 20));
-    if (state == HeldDown) QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(100, 20));
-    QCOMPARE(button.underMouse(), state == UnderMouse || state == HeldDown);
-    QCOMPARE(button.isDown(), state == HeldDown);
+    if (state == AtRest) {
+        QVERIFY(!button.underMouse());
+        return;
+    }
+    QTest::mouseMove(&button, QPoint(100, 20));
+    QVERIFY(button.underMouse());
+    if (state != UnderMouse) QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(100, 20));
+    if (state == DraggedOff || state == DraggedBack) QTest::mouseMove(&button, QPoint(100, 65));
+    if (state == DraggedBack) QTest::mouseMove(&button, QPoint(100, 20));
+    QCOMPARE(button.isDown(), state == HeldDown || state == DraggedBack);
 }
 
 }  // namespace
@@ -85,6 +92,9 @@ void TFlatButtonTest::paintsFaceAndEdge_data() {
     QTest::newRow("under the mouse") << clTeal << int(UnderMouse) << clFlatButtonFocused << clWhite
                                      << clBlack;
     QTest::newRow("held down") << clTeal << int(HeldDown) << clFlatButtonDown << clBlack << clWhite;
+    QTest::newRow("held, dragged off") << clTeal << int(DraggedOff) << clTeal << clFlatBorder << clFlatBorder;
+    QTest::newRow("held, dragged off and back")
+        << clTeal << int(DraggedBack) << clFlatButtonDown << clBlack << clWhite;
 }
 
 void TFlatButtonTest::paintsFaceAndEdge() {
