@@ -2,7 +2,7 @@
 """Builds the Debian package from the build folder with CPack, unpacks it into a scratch root and checks
 what a user's system would get: every file in its place with its mode, nothing outside /usr, the control
 fields (with the libraries dpkg-shlibdeps found), menu entry and AppStream data that validate as
-installed, and lintian without errors or warnings.
+installed, and lintian without errors, warnings or hardening tags.
 
 Usage: package_test.py CPACK BUILD_FOLDER VERSION SITE_HOST APPSTREAM_OVERRIDES [unittest options]
 APPSTREAM_OVERRIDES is appstreamcli's --override option, the same as for the AppStream file in the build.
@@ -158,6 +158,9 @@ class PackageTest(unittest.TestCase):
                                  "--pedantic", DEB], capture_output=True, text=True)
         print(f"lintian (exit {report.returncode}):\n{report.stdout}{report.stderr}", flush=True)
         self.assertEqual(re.findall(r"(?m)^[EW]: .*$", report.stdout), [], "lintian errors and warnings")
+        # Built as Debian builds its own packages: fortified, stack-protected, with full RELRO and bound at start.
+        self.assertEqual(re.findall(r"(?m)^[A-Z]: [^:\s]+: (hardening-\S+)", report.stdout), [],
+                         "lintian hardening tags")
         self.assertEqual(report.returncode, 0, "lintian's exit status")
 
 
