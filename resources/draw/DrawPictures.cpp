@@ -1,7 +1,11 @@
 // Draws the program's pictures (the icon, the banner above the form and the face of the start button)
-// and writes them as PNG files, each also at twice the size for 200 % screens.
-// Usage: draw_pictures <resources folder>   (writes <folder>/pictures/*.png and <folder>/icons/hicolor/...)
+// and writes them as PNG files, each also at twice the size for 200 % screens, and the icon as the
+// Windows program icon.
+// Usage: draw_pictures <resources folder>
+//   (writes <folder>/pictures/*.png, <folder>/icons/hicolor/... and <folder>/windows/xingzuo-peidui.ico)
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -663,6 +667,42 @@ bool Save(const QImage& image, const QString& path) {
     return true;
 }
 
+// A Windows icon file holding each image as PNG data, as Windows reads them since Vista: a header, one
+// directory entry an image, then the images. All numbers are little-endian.
+bool SaveIco(const QList<QImage>& images, const QString& path) {
+    QByteArray header, data;
+    auto put16 = [&header](unsigned value) {
+        header.append(char(value & 0xff)).append(char(value >> 8 & 0xff));
+    };
+    auto put32 = [&](unsigned value) {
+        put16(value & 0xffff);
+        put16(value >> 16);
+    };
+    put16(0);  // reserved
+    put16(1);  // an icon, not a cursor
+    put16(images.size());
+    const unsigned firstImage = 6 + 16 * images.size();
+    for (const QImage& image : images) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG")) return false;
+        header.append(char(image.width() & 0xff)).append(char(image.height() & 0xff));  // 256 is written 0
+        header.append(char(0)).append(char(0));  // no palette, reserved
+        put16(1);                                // colour planes
+        put16(32);                               // bits a pixel
+        put32(png.size());
+        put32(firstImage + data.size());
+        data += png;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(header + data) != header.size() + data.size()) {
+        std::fprintf(stderr, "draw_pictures: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -691,5 +731,10 @@ int main(int argc, char* argv[]) {
         written &=
             Save(DrawIcon(size), folder.filePath(apps + QStringLiteral("/com.example.XingzuoPeidui.png")));
     }
+
+    if (!folder.mkpath(QStringLiteral("windows"))) return EXIT_FAILURE;
+    QList<QImage> windowsIcon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) windowsIcon.append(DrawIcon(size));
+    written &= SaveIco(windowsIcon, folder.filePath(QStringLiteral("windows/xingzuo-peidui.ico")));
     return written ? EXIT_SUCCESS : EXIT_FAILURE;
 }
