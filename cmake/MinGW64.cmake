@@ -1,0 +1,17 @@
+# Cross-compiling for 64-bit Windows with Debian's MinGW-w64 compilers (the posix-threads flavour, which
+# Qt's threads and C++ std::thread need). Used both to build Qt for Windows and to build the program.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(XZPD_MINGW_TRIPLET x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${XZPD_MINGW_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${XZPD_MINGW_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${XZPD_MINGW_TRIPLET}-windres)
+
+# Headers, libraries and packages come from the MinGW sysroot (and from prefixes added to the search
+# path, such as our Qt for Windows); programs run during the build are the host's.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${XZPD_MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
