@@ -5,9 +5,13 @@
 #include <QTranslator>
 
 // The one part that depends on the platform: on Linux, Qt's own folder, which the distribution's
-// translations package fills.
+// translations package fills; on Windows, the copy built into the program, which is one file alone.
 QString QtTranslationsFolder() {
+#ifdef Q_OS_WIN
+    return QStringLiteral(":/translations");
+#else
     return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#endif
 }
 
 bool LoadQtTranslations(const QString& folder) {
