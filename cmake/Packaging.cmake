@@ -1,5 +1,9 @@
 # The Debian package: `cpack -G DEB` in the build folder makes xingzuo-peidui_<version>_<arch>.deb from
 # what `cmake --install` puts under /usr. The libraries the program links come from dpkg-shlibdeps.
+if(XZPD_BUILD_UI AND WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackaging.cmake)
+    return()
+endif()
 if(NOT XZPD_BUILD_UI OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     return()  # nothing to package without the window; and a .deb is for Debian and its kin
 endif()
