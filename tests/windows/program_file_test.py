@@ -1,0 +1,169 @@
+#!/usr/bin/python3
+"""The Windows products as files, before anything runs them: the program is one self-contained 64-bit GUI
+program with its icon, manifest and version information; the zip holds it and the Chinese readme; the
+installer is a 64-bit program too.
+
+Usage: program_file_test.py DIST [unittest options]   (DIST: the Windows build's dist folder)
+"""
+
+import glob
+import os
+import re
+import struct
+import subprocess
+import sys
+import unittest
+import zipfile
+
+DIST = None  # from the command line
+VERSION = "1.0.0"
+PROGRAM_NAME = "xingzuo-peidui.exe"
+
+# Windows' own libraries: Wine carries its own copy of each, under the same name.
+WINE_SYSTEM_LIBRARIES = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"
+MACHINE_X86_64 = 0x8664
+SUBSYSTEM_WINDOWS_GUI = 2
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+
+
+class PortableExecutable:
+    """The few things read here from a Windows program file: machine, subsystem and resources."""
+
+    def __init__(self, path):
+        with open(path, "rb") as program:
+            self.data = program.read()
+        header = struct.unpack_from("<I", self.data, 0x3C)[0]
+        if self.data[header:header + 4] != b"PE\0\0":
+            raise AssertionError(f"{path} is not a Windows program")
+        coff = header + 4
+        self.machine, sections = struct.unpack_from("<HH", self.data, coff)
+        optional_size = struct.unpack_from("<H", self.data, coff + 16)[0]
+        optional = coff + 20
+        self.pe32_plus = struct.unpack_from("<H", self.data, optional)[0] == 0x20B
+        self.subsystem = struct.unpack_from("<H", self.data, optional + 68)[0]
+        directories = optional + (112 if self.pe32_plus else 96)
+        self.resource_rva = struct.unpack_from("<I", self.data, directories + 2 * 8)[0]
+        self.sections = []
+        for index in range(sections):
+            entry = optional + optional_size + 40 * index
+            size, address, raw_size, raw_offset = struct.unpack_from("<IIII", self.data, entry + 8)
+            self.sections.append((address, max(size, raw_size), raw_offset))
+
+    def offset(self, rva):
+        for address, size, raw_offset in self.sections:
+            if address <= rva < address + size:
+                return rva - address + raw_offset
+        raise AssertionError(f"address {rva:#x} lies in no section")
+
+    def resources(self):
+        """{type: {id: data}} of the numbered resources, first language of each."""
+        if not self.resource_rva:
+            return {}
+        base = self.offset(self.resource_rva)
+
+        def entries(directory):
+            named, numbered = struct.unpack_from("<HH", self.data, base + directory + 12)
+            for index in range(named + numbered):
+                name, target = struct.unpack_from("<II", self.data, base + directory + 16 + 8 * index)
+                yield name, target
+
+        found = {}
+        for kind, kind_target in entries(0):
+            for name, name_target in entries(kind_target & 0x7FFFFFFF):
+                _, language_target = next(entries(name_target & 0x7FFFFFFF))
+                rva, size = struct.unpack_from("<II", self.data, base + language_target)
+                start = self.offset(rva)
+                found.setdefault(kind, {})[name] = self.data[start:start + size]
+        return found
+
+
+def imported_libraries(path):
+    dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path], check=True, capture_output=True,
+                          text=True).stdout
+    return [line.split("DLL Name:")[1].strip() for line in dump.splitlines() if "DLL Name:" in line]
+
+
+def utf16(text):
+    return text.encode("utf-16-le")
+
+
+class ProgramFileTest(unittest.TestCase):
+    def setUp(self):
+        self.path = os.path.join(DIST, PROGRAM_NAME)
+        self.program = PortableExecutable(self.path)
+
+    def test_a_64_bit_gui_program(self):
+        self.assertEqual(self.program.machine, MACHINE_X86_64)
+        self.assertTrue(self.program.pe32_plus)
+        self.assertEqual(self.program.subsystem, SUBSYSTEM_WINDOWS_GUI, "a console window would open with it")
+
+    def test_needs_only_windows_own_libraries(self):
+        libraries = imported_libraries(self.path)
+        self.assertIn("KERNEL32.dll", libraries)
+        # api-ms-win-* are API sets, names Windows' loader maps to its own libraries since Windows 8.
+        not_windows = [name for name in libraries if not name.lower().startswith("api-ms-win-")
+                       and not os.path.exists(os.path.join(WINE_SYSTEM_LIBRARIES, name.lower()))]
+        self.assertEqual(not_windows, [], "libraries a plain Windows does not have")
+        for runtime in ("libgcc_s_seh-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll"):
+            self.assertNotIn(runtime, libraries)
+
+    def test_icon_in_every_size_windows_shows(self):
+        resources = self.program.resources()
+        self.assertIn(RT_GROUP_ICON, resources)
+        group = next(iter(resources[RT_GROUP_ICON].values()))
+        reserved, kind, count = struct.unpack_from("<HHH", group, 0)
+        self.assertEqual((reserved, kind), (0, 1))
+        sizes = set()
+        for index in range(count):
+            width, height = struct.unpack_from("<BB", group, 6 + 14 * index)
+            icon_id = struct.unpack_from("<H", group, 6 + 14 * index + 12)[0]
+            self.assertIn(icon_id, resources[RT_ICON], "the group names an icon image that is not there")
+            sizes.add((width or 256, height or 256))
+        self.assertTrue({(16, 16), (24, 24), (32, 32), (48, 48), (256, 256)} <= sizes, sizes)
+
+    def test_manifest(self):
+        manifest = self.program.resources()[RT_MANIFEST][1].decode("utf-8")
+        for wanted in ("<dpiAwareness", ">PerMonitorV2<", "<activeCodePage", ">UTF-8<",
+                       'level="asInvoker"', f'version="{VERSION}.0"', "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"):
+            self.assertIn(wanted, manifest)
+
+    def test_version_information_in_chinese(self):
+        [version] = self.program.resources()[RT_VERSION].values()
+        fixed = version.find(struct.pack("<I", 0xFEEF04BD))  # VS_FIXEDFILEINFO's signature
+        self.assertGreater(fixed, 0)
+        file_version = struct.unpack_from("<HHHH", version, fixed + 8)
+        self.assertEqual((file_version[1], file_version[0], file_version[3]), (1, 0, 0))
+        self.assertIn(utf16("080404b0"), version)  # Simplified Chinese, UTF-16
+        for key, value in (("ProductName", "星座配对"), ("FileDescription", "星座配对"),
+                           ("ProductVersion", VERSION), ("OriginalFilename", PROGRAM_NAME)):
+            # A value follows its key and the padding to the next 4-byte boundary.
+            pattern = b"".join([re.escape(utf16(key)), b"(?:\0\0)+", re.escape(utf16(value)), b"\0\0"])
+            self.assertIsNotNone(re.search(pattern, version), f"{key} is not {value}")
+
+
+class PackagesTest(unittest.TestCase):
+    def test_zip_holds_the_program_and_a_chinese_readme(self):
+        with zipfile.ZipFile(os.path.join(DIST, f"xingzuo-peidui-{VERSION}-windows-x64.zip")) as archive:
+            self.assertEqual(sorted(archive.namelist()), ["README.txt", PROGRAM_NAME])
+            with open(os.path.join(DIST, PROGRAM_NAME), "rb") as program:
+                self.assertEqual(archive.read(PROGRAM_NAME), program.read())
+            readme = archive.read("README.txt")
+        self.assertTrue(readme.startswith(b"\xef\xbb\xbf"), "Notepad needs the byte order mark")
+        self.assertNotRegex(readme, b"[^\r]\n", "every line ends in CR LF")
+        text = readme.decode("utf-8-sig")
+        for wanted in ("星座配对 " + VERSION, PROGRAM_NAME, f"xingzuo-peidui-{VERSION}-setup-x64.exe"):
+            self.assertIn(wanted, text)
+
+    def test_installer_is_a_64_bit_program_named_with_the_version(self):
+        [installer] = glob.glob(os.path.join(DIST, "*setup*.exe"))
+        self.assertEqual(os.path.basename(installer), f"xingzuo-peidui-{VERSION}-setup-x64.exe")
+        installer = PortableExecutable(installer)
+        self.assertEqual(installer.machine, MACHINE_X86_64)
+        self.assertEqual(installer.subsystem, SUBSYSTEM_WINDOWS_GUI)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    DIST = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)
