@@ -25,6 +25,21 @@ const QStringList Signs = {
     QStringLiteral("天秤座"), QStringLiteral("天蝎座"), QStringLiteral("射手座"), QStringLiteral("摩羯座"),
 };
 
+// A chooser holding the signs, with one of them chosen (or -1), beside another field that can take the focus.
+struct ChooserBesideAField {
+    explicit ChooserBesideAField(int chosen) {
+        window.resize(300, 100);
+        combo->setGeometry(10, 10, 169, 21);
+        combo->setText(Prompt);
+        combo->addItems(Signs);
+        combo->setItemIndex(chosen);
+        other->setGeometry(10, 50, 100, 21);
+    }
+    QWidget window;
+    TFlatComboBox* combo = new TFlatComboBox(&window);
+    QLineEdit* other = new QLineEdit(&window);
+};
+
 }  // namespace
 
 class TFlatComboBoxTest : public QObject {
@@ -162,15 +177,8 @@ void TFlatComboBoxTest::typedTextChoosesWhatItCompletesTo() {
     QFETCH(int, end);
     QFETCH(int, chosen);
 
-    QWidget window;
-    window.resize(300, 100);
-    auto* combo = new TFlatComboBox(&window);
-    combo->setGeometry(10, 10, 169, 21);
-    combo->setText(Prompt);
-    combo->addItems(Signs);
-    combo->setItemIndex(chosenBefore);
-    auto* other = new QLineEdit(&window);
-    other->setGeometry(10, 50, 100, 21);
+    ChooserBesideAField fixture(chosenBefore);
+    auto& [window, combo, other] = fixture;
     auto* button = new QPushButton(QStringLiteral("开始"), &window);
     button->setGeometry(200, 10, 80, 30);
     button->setFocusPolicy(Qt::NoFocus);
@@ -223,15 +231,8 @@ void TFlatComboBoxTest::wheelTurnsOnlyAChooserInUse() {
     QFETCH(int, chosenBefore);
     QFETCH(int, chosen);
 
-    QWidget window;
-    window.resize(300, 100);
-    auto* combo = new TFlatComboBox(&window);
-    combo->setGeometry(10, 10, 169, 21);
-    combo->setText(Prompt);
-    combo->addItems(Signs);
-    combo->setItemIndex(chosenBefore);
-    auto* other = new QLineEdit(&window);
-    other->setGeometry(10, 50, 100, 21);
+    ChooserBesideAField fixture(chosenBefore);
+    auto& [window, combo, other] = fixture;
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
