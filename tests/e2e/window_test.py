@@ -145,7 +145,7 @@ class WindowTest(unittest.TestCase):
 
     def choose(self, step, chooser, current, wanted):
         """Clicks into the chooser's edit field and steps to the wanted entry with the arrow keys."""
-        self.assertGreaterEqual(wanted, 0, f"{step}: a choice cannot be taken back")
+        self.assertGreaterEqual(wanted, 0, f"{step}: the arrow keys cannot step back to nothing chosen")
         self.program.click(chooser, x_offset=40)
         steps = wanted - current
         self.program.press(*(["Down"] * steps if steps > 0 else ["Up"] * -steps))
