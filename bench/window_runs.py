@@ -54,11 +54,7 @@ class PrivateDesktop:
 
     def _start(self):
         folder = os.path.join(self.desktop.folder, "bin")
-        os.makedirs(folder)
-        opener = os.path.join(folder, "xdg-open")
-        with open(opener, "w") as script:
-            script.write("#!/bin/sh\n# Stands in for the desktop's URL opener: opens nothing.\nexit 0\n")
-        os.chmod(opener, 0o755)
+        private_desktop.install_url_opener(folder, private_desktop.NULL_OPENER)
         self.env = dict(self.desktop.env, PATH=folder + ":" + self.desktop.env["PATH"])
         self.display = self.desktop.xdisplay
         if not self.display.has_extension("DAMAGE"):

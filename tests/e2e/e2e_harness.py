@@ -66,7 +66,6 @@ import atexit
 import os
 import select
 import signal
-import stat
 import subprocess
 import sys
 import time
@@ -74,8 +73,9 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import private_desktop  # noqa: E402
-from private_desktop import (PrivateDesktop, Screenshot, become_subreaper, descendants,  # noqa: E402, F401
-                             end_processes, process_ids, reap_children, running_with_environment)
+from private_desktop import (RECORDING_OPENER, PrivateDesktop, Screenshot,  # noqa: E402, F401
+                             become_subreaper, descendants, end_processes, install_url_opener, opened_urls,
+                             process_ids, reap_children, running_with_environment)
 import pyatspi  # noqa: E402  # reaches the accessibility bus only when first asked for the desktop
 from gi.repository import Atspi, GLib  # noqa: E402
 from Xlib import X, Xatom  # noqa: E402
@@ -108,13 +108,8 @@ ARTIFACTS = os.path.join(os.getcwd(), "artifacts")
 # Errors that only mean "not yet": the window and its accessible tree change while we look.
 TRANSIENT_ERRORS = (GLib.Error, XError, LookupError)
 
-# Stand-in URL openers. Each writes one line a call, the arguments separated by the unit separator, in one
-# write so that calls don't mix; {record} is the file they write to.
-RECORDING_OPENER = """#!/bin/sh
-line=$(printf '%s\\037' "$@")
-printf '%s\\n' "$line" >> '{record}'
-"""
-# One that never returns, as a browser may when it stays open; `sleep` keeps the run's marker, so
+# Stand-in URL openers (see private_desktop): one that records its calls and returns, and one that records
+# them and then never returns, as a browser may when it stays open; `sleep` keeps the run's marker, so
 # Program.stop still finds it.
 HANGING_OPENER = RECORDING_OPENER + "exec sleep infinity\n"
 
@@ -267,11 +262,7 @@ class Program:
         folders = list(path) if path is not None else environment["PATH"].split(os.pathsep)
         if opener is not None:
             opener_folder = os.path.join(self.folder, "bin")
-            os.makedirs(opener_folder)
-            self.opener = os.path.join(opener_folder, "xdg-open")
-            with open(self.opener, "w") as script:
-                script.write(opener.replace("{record}", self.record))
-            os.chmod(self.opener, stat.S_IRWXU)
+            self.opener = install_url_opener(opener_folder, opener, self.record)
             folders.insert(0, opener_folder)
             environment.update(BROWSER=self.opener, DEFAULT_BROWSER=self.opener)
         else:
@@ -411,8 +402,7 @@ class Program:
 
     def opened_urls(self):
         """The stand-in URL opener's calls so far, each as its list of arguments."""
-        with open(self.record, encoding="utf-8") as record:
-            return [line.split("\x1f")[:-1] for line in record.read().splitlines()]
+        return opened_urls(self.record)
 
     def screenshot(self, file_name):
         geometry = self.window.get_geometry()

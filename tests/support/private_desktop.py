@@ -19,6 +19,7 @@ import glob
 import os
 import shutil
 import signal
+import stat
 import struct
 import subprocess
 import tempfile
@@ -138,6 +139,34 @@ def remove_folders_of_killed_runs(prefix):
             shutil.rmtree(folder, ignore_errors=True)
         except (OSError, ValueError):
             pass  # not ours to judge: unreadable, or its owner still runs
+
+
+# ---- A stand-in for the desktop's URL opener ----
+
+# Records each call on a line of the file {record}: the arguments separated by the unit separator, in one
+# write so that calls don't mix.
+RECORDING_OPENER = """#!/bin/sh
+line=$(printf '%s\\037' "$@")
+printf '%s\\n' "$line" >> '{record}'
+"""
+# Opens nothing and records nothing.
+NULL_OPENER = "#!/bin/sh\n# Stands in for the desktop's URL opener: opens nothing.\nexit 0\n"
+
+
+def install_url_opener(folder, script, record=""):
+    """Writes script as folder/xdg-open ({record} in it naming the record file); returns its path."""
+    os.makedirs(folder, exist_ok=True)
+    opener = os.path.join(folder, "xdg-open")
+    with open(opener, "w") as file:
+        file.write(script.replace("{record}", record))
+    os.chmod(opener, stat.S_IRWXU)
+    return opener
+
+
+def opened_urls(record):
+    """A recording opener's calls so far, each as its list of arguments."""
+    with open(record, encoding="utf-8") as lines:
+        return [line.split("\x1f")[:-1] for line in lines.read().splitlines()]
 
 
 # ---- The desktop ----

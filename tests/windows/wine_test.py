@@ -18,15 +18,15 @@ import os
 import re
 import select
 import shutil
-import stat
 import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from private_desktop import (PrivateDesktop, Screenshot, become_subreaper,  # noqa: E402
-                             end_all_processes, end_processes, reap_children, running_with_environment)
+from private_desktop import (RECORDING_OPENER, PrivateDesktop, Screenshot, become_subreaper,  # noqa: E402
+                             end_all_processes, end_processes, install_url_opener, opened_urls,
+                             reap_children, running_with_environment)
 from Xlib import X  # noqa: E402
 
 DIST = LINUX_PROGRAM = PRINT_PAIRING = None  # from the command line
@@ -61,14 +61,6 @@ TA_SIGN_FIELD = (232 + 24 + 40, 32 + 128 + 10)
 START_BUTTON = (120 + 100, 392 + 24)
 RESULT_LIST_INSIDE = (8 + 2, 224 + 2, 441 - 4, 156 - 4)  # the list within its frame
 ROW_HEIGHT = 17
-
-# Stand-in for the desktop's URL opener, which Wine's browser bridge (winebrowser) runs with the page:
-# records each call's arguments on a line, separated by the unit separator.
-RECORDING_OPENER = """#!/bin/sh
-line=$(printf '%s\\037' "$@")
-printf '%s\\n' "$line" >> '{record}'
-"""
-
 
 def print_pairing(*arguments):
     output = subprocess.run([PRINT_PAIRING, *map(str, arguments)], check=True, capture_output=True).stdout
@@ -176,10 +168,8 @@ class Program:
             # No browser at all: nothing that winebrowser tries (xdg-open, firefox, ...) is found.
             environment["PATH"] = os.path.join(self.folder, "bin")
         else:
-            opener_path = os.path.join(self.folder, "bin", "xdg-open")
-            with open(opener_path, "w") as script:
-                script.write(opener.replace("{record}", self.record))
-            os.chmod(opener_path, stat.S_IRWXU)
+            # Wine's browser bridge (winebrowser) hands the page to the desktop's URL opener.
+            install_url_opener(os.path.join(self.folder, "bin"), opener, self.record)
             environment["PATH"] = os.path.join(self.folder, "bin") + os.pathsep + environment["PATH"]
         self.name = f"{name}{Program.runs}"
         self.process = Desktop.desktop.spawn(command, self.name, env=environment)
@@ -276,8 +266,7 @@ class Program:
         return self.process.wait() if ready else None
 
     def opened_urls(self):
-        with open(self.record, encoding="utf-8") as record:
-            return [line.split("\x1f")[:-1] for line in record.read().splitlines()]
+        return opened_urls(self.record)
 
 
 def windows_program(exe=None, **options):
@@ -357,7 +346,7 @@ class CloseTest(unittest.TestCase):
         program.close(times=2)  # a user who clicks the close button twice in a row
         self.assertEqual(program.wait_for_exit(), 0, program.output())
         [url] = print_pairing("--close-page-url")
-        opened = wait_for("the page handed to the URL opener", program.opened_urls)
+        wait_for("the page handed to the URL opener", program.opened_urls)
         time.sleep(1)  # a second call would come within this
         self.assertEqual(program.opened_urls(), [[url]])
 
