@@ -1,7 +1,8 @@
 ; The Windows installer: puts the program into the user's own programs folder (no administrator rights
 ; needed), adds it to the Start menu and to Windows' list of installed apps, and takes it all away again.
-; Silent with /S. Made by `cmake --build <build> --target windows_packages`, which defines VERSION, APP_ID,
-; SITE_NAME, SITE_HOST, PROGRAM (the program file), ICON and OUTFILE.
+; Silent with /S. Neither changes anything while the installed program is running, and the installer
+; refuses a Windows older than the program needs. Made by `cmake --build <build> --target windows_packages`,
+; which defines VERSION, APP_ID, SITE_NAME, SITE_HOST, PROGRAM (the program file), ICON and OUTFILE.
 Unicode true
 ; A 64-bit installer for a 64-bit program: it runs wherever the program does, also on 64-bit-only Wine.
 Target amd64-unicode
@@ -28,6 +29,19 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "MIT License"
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
+!include "LogicLib.nsh"
+!include "WinVer.nsh"
+
+; The installed files carry the time of installing, not of the build, so that every build of one commit
+; makes the same installer.
+SetDateSave off
+
+; The program calls Windows 10 version 1607's per-monitor DPI functions (build 14393) and does not start on
+; anything older.
+!define MINIMUM_BUILD 14393
+; Exit codes when the installer or uninstaller stops before changing anything.
+!define EXIT_PROGRAM_RUNNING 3
+!define EXIT_WINDOWS_TOO_OLD 4
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -39,7 +53,37 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "MIT License"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "SimpChinese"
 
+Function .onInit
+    ${IfNot} ${AtLeastWin10}
+    ${OrIfNot} ${AtLeastBuild} ${MINIMUM_BUILD}
+        MessageBox MB_OK|MB_ICONSTOP "${PRODUCT}需要 Windows 10 版本 1607 或更高版本的 Windows，无法在这台电脑上安装。" /SD IDOK
+        SetErrorLevel ${EXIT_WINDOWS_TOO_OLD}
+        Quit
+    ${EndIf}
+FunctionEnd
+
+; Windows keeps a running program's file open, so it can be neither replaced nor deleted: nothing is
+; changed until the user has closed it (or, silently, nothing at all, with exit code 3). The program is
+; running when its file cannot be opened for writing.
+!macro WAIT_UNTIL_PROGRAM_CLOSED
+    ${Do}
+        ${IfNot} ${FileExists} "$INSTDIR\${PROGRAM_FILE}"
+            ${Break}
+        ${EndIf}
+        ClearErrors
+        FileOpen $0 "$INSTDIR\${PROGRAM_FILE}" a
+        ${IfNot} ${Errors}
+            FileClose $0
+            ${Break}
+        ${EndIf}
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT}正在运行。请先关闭${PRODUCT}，然后点“重试”；点“取消”则不做任何更改。" /SD IDCANCEL IDRETRY +3
+        SetErrorLevel ${EXIT_PROGRAM_RUNNING}
+        Quit
+    ${Loop}
+!macroend
+
 Section
+    !insertmacro WAIT_UNTIL_PROGRAM_CLOSED
     SetOutPath "$INSTDIR"
     File "/oname=${PROGRAM_FILE}" "${PROGRAM}"
     WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -59,9 +103,21 @@ Section
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
+Function un.onInit
+    !insertmacro WAIT_UNTIL_PROGRAM_CLOSED
+FunctionEnd
+
+; The entry in the list of installed apps goes only once the program is gone, so that a program that
+; could not be removed can still be uninstalled from there.
 Section "Uninstall"
-    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+    !insertmacro WAIT_UNTIL_PROGRAM_CLOSED
     Delete "$INSTDIR\${PROGRAM_FILE}"
+    ${If} ${FileExists} "$INSTDIR\${PROGRAM_FILE}"
+        MessageBox MB_OK|MB_ICONSTOP "无法删除 $INSTDIR\${PROGRAM_FILE}。请关闭${PRODUCT}后再卸载。" /SD IDOK
+        SetErrorLevel ${EXIT_PROGRAM_RUNNING}
+        Quit
+    ${EndIf}
+    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
