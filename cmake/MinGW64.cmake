@@ -15,3 +15,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Hardened like the Linux build, for Qt and the program alike: the stack protector and fortified library
+# calls (MinGW-w64's headers implement _FORTIFY_SOURCE on top of libssp, which the static link takes in).
+# ASLR with high entropy and NX are the linker's defaults for 64-bit Windows.
+set(CMAKE_C_FLAGS_INIT "-fstack-protector-strong")
+set(CMAKE_CXX_FLAGS_INIT "-fstack-protector-strong")
+set(CMAKE_C_FLAGS_RELEASE_INIT "-O2 -DNDEBUG -D_FORTIFY_SOURCE=2")
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG -D_FORTIFY_SOURCE=2")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fstack-protector-strong")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fstack-protector-strong")
