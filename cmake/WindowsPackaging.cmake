@@ -1,24 +1,27 @@
 # What a Windows user downloads, made in <build>/dist: the program file itself, a zip of it with a short
-# Chinese readme, and an NSIS installer (`cmake --build <build> --target windows_packages`).
+# Chinese readme, an NSIS installer, and SHA256SUMS to check them by (`cmake --build <build> --target
+# windows_packages`). Each is the same byte for byte in every build of one commit (SOURCE_DATE_EPOCH set).
 set(XZPD_DIST ${CMAKE_BINARY_DIR}/dist)
 set(XZPD_ZIP_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-windows-x64.zip)
 set(XZPD_INSTALLER_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-setup-x64.exe)
 find_program(XZPD_MAKENSIS makensis REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # Notepad and every Chinese Windows read the readme as UTF-8 by its byte order mark; lines end in CR LF.
 configure_file(${PROJECT_SOURCE_DIR}/resources/windows/README.txt.in ${XZPD_DIST}/zip/README.txt
                @ONLY NEWLINE_STYLE CRLF)
 
+# The build keeps the program's symbol table, so that its hardening can be checked on it (tests/windows);
+# users get a stripped copy, which is most of the file smaller.
 add_custom_command(OUTPUT ${XZPD_DIST}/${PROJECT_NAME}.exe
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:xingzuo-peidui> ${XZPD_DIST}/${PROJECT_NAME}.exe
+    COMMAND ${CMAKE_STRIP} --strip-all -o ${XZPD_DIST}/${PROJECT_NAME}.exe $<TARGET_FILE:xingzuo-peidui>
     DEPENDS xingzuo-peidui
-    COMMENT "Copying the program into dist/")
+    COMMENT "Copying the program, stripped, into dist/")
 
 add_custom_command(OUTPUT ${XZPD_DIST}/${XZPD_ZIP_NAME}
-    COMMAND ${CMAKE_COMMAND} -E copy ${XZPD_DIST}/${PROJECT_NAME}.exe ${XZPD_DIST}/zip/
-    COMMAND ${CMAKE_COMMAND} -E chdir ${XZPD_DIST}/zip
-            ${CMAKE_COMMAND} -E tar cf ${XZPD_DIST}/${XZPD_ZIP_NAME} --format=zip ${PROJECT_NAME}.exe README.txt
-    DEPENDS ${XZPD_DIST}/${PROJECT_NAME}.exe ${XZPD_DIST}/zip/README.txt
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/make_zip.py ${XZPD_DIST}/${XZPD_ZIP_NAME}
+            ${XZPD_DIST}/${PROJECT_NAME}.exe ${XZPD_DIST}/zip/README.txt
+    DEPENDS ${XZPD_DIST}/${PROJECT_NAME}.exe ${XZPD_DIST}/zip/README.txt ${PROJECT_SOURCE_DIR}/cmake/make_zip.py
     COMMENT "Making ${XZPD_ZIP_NAME}")
 
 set(XZPD_INSTALLER_SCRIPT ${PROJECT_SOURCE_DIR}/resources/windows/installer.nsi)
@@ -34,5 +37,13 @@ add_custom_command(OUTPUT ${XZPD_DIST}/${XZPD_INSTALLER_NAME}
     COMMENT "Making ${XZPD_INSTALLER_NAME}"
     VERBATIM)
 
-add_custom_target(windows_packages ALL
-    DEPENDS ${XZPD_DIST}/${XZPD_ZIP_NAME} ${XZPD_DIST}/${XZPD_INSTALLER_NAME})
+# In the format of sha256sum, which `sha256sum -c SHA256SUMS` checks.
+set(XZPD_DIST_FILES ${PROJECT_NAME}.exe ${XZPD_ZIP_NAME} ${XZPD_INSTALLER_NAME})
+list(TRANSFORM XZPD_DIST_FILES PREPEND ${XZPD_DIST}/ OUTPUT_VARIABLE XZPD_DIST_PATHS)
+add_custom_command(OUTPUT ${XZPD_DIST}/SHA256SUMS
+    COMMAND ${CMAKE_COMMAND} -E sha256sum ${XZPD_DIST_FILES} > SHA256SUMS
+    DEPENDS ${XZPD_DIST_PATHS}
+    WORKING_DIRECTORY ${XZPD_DIST}
+    COMMENT "Writing SHA256SUMS")
+
+add_custom_target(windows_packages ALL DEPENDS ${XZPD_DIST}/SHA256SUMS)

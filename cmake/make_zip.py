@@ -1,0 +1,31 @@
+#!/usr/bin/env python3
+"""Makes a zip whose bytes depend only on the files' contents: entries in the order given, each dated
+SOURCE_DATE_EPOCH (or its file's own time where that is not set), with no owner or access times stored.
+
+Usage: make_zip.py ZIP FILE...
+"""
+
+import os
+import sys
+import time
+import zipfile
+
+
+def main(output, *files):
+    epoch = os.environ.get("SOURCE_DATE_EPOCH")
+    with zipfile.ZipFile(output + ".part", "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
+        for path in files:
+            stamp = int(epoch) if epoch else int(os.stat(path).st_mtime)
+            # Zip dates start in 1980 and have two-second steps.
+            entry = zipfile.ZipInfo(os.path.basename(path), time.gmtime(max(stamp, 315532800))[:6])
+            entry.compress_type = zipfile.ZIP_DEFLATED
+            entry.create_system = 0  # MS-DOS: no Unix owner or mode bits
+            with open(path, "rb") as data:
+                archive.writestr(entry, data.read())
+    os.replace(output + ".part", output)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    main(*sys.argv[1:])
