@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 """The Windows products as files, before anything runs them: the program is one self-contained 64-bit GUI
-program with its icon, manifest and version information; the zip holds it and the Chinese readme; the
-installer is a 64-bit program too.
+program with its icon, manifest and version information, hardened; the zip holds it and the Chinese
+readme; the installer is a 64-bit program too; SHA256SUMS checks all three.
 
-Usage: program_file_test.py DIST [unittest options]   (DIST: the Windows build's dist folder)
+Usage: program_file_test.py DIST UNSTRIPPED [unittest options]
+  DIST        the Windows build's dist folder
+  UNSTRIPPED  the program as linked, with its symbol table (dist has it stripped)
 """
 
+import functools
 import glob
 import os
 import re
@@ -15,7 +18,7 @@ import sys
 import unittest
 import zipfile
 
-DIST = None  # from the command line
+DIST = UNSTRIPPED = None  # from the command line
 VERSION = "1.0.0"
 PROGRAM_NAME = "xingzuo-peidui.exe"
 
@@ -24,6 +27,14 @@ WINE_SYSTEM_LIBRARIES = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"
 MACHINE_X86_64 = 0x8664
 SUBSYSTEM_WINDOWS_GUI = 2
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+# Address space layout randomisation with a 64-bit address range, and no code run from data pages.
+DLL_CHARACTERISTICS = {"HIGH_ENTROPY_VA": 0x20, "DYNAMIC_BASE": 0x40, "NX_COMPAT": 0x100}
+BASE_RELOCATION_TABLE = 5
+# The supportedOS ids of the Windows versions before 10, on which the program cannot start.
+OLDER_WINDOWS = {"Windows 8.1": "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+                 "Windows 8": "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                 "Windows 7": "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+                 "Windows Vista": "{e2011457-1546-43c5-a5fe-008deee3d3f0}"}
 
 
 class PortableExecutable:
@@ -40,9 +51,10 @@ class PortableExecutable:
         optional_size = struct.unpack_from("<H", self.data, coff + 16)[0]
         optional = coff + 20
         self.pe32_plus = struct.unpack_from("<H", self.data, optional)[0] == 0x20B
-        self.subsystem = struct.unpack_from("<H", self.data, optional + 68)[0]
+        self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", self.data, optional + 68)
         directories = optional + (112 if self.pe32_plus else 96)
         self.resource_rva = struct.unpack_from("<I", self.data, directories + 2 * 8)[0]
+        self.relocations_size = struct.unpack_from("<I", self.data, directories + BASE_RELOCATION_TABLE * 8 + 4)[0]
         self.sections = []
         for index in range(sections):
             entry = optional + optional_size + 40 * index
@@ -81,6 +93,23 @@ def imported_libraries(path):
     dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path], check=True, capture_output=True,
                           text=True).stdout
     return [line.split("DLL Name:")[1].strip() for line in dump.splitlines() if "DLL Name:" in line]
+
+
+@functools.lru_cache
+def calls(path):
+    """{callee: the functions that call it} in a program with its symbol table, by mangled name."""
+    dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-d", "--no-show-raw-insn", path], check=True,
+                          capture_output=True, text=True).stdout
+    found, function = {}, None
+    for line in dump.splitlines():
+        label = re.match(r"[0-9a-f]+ <(.+)>:$", line)
+        if label:
+            function = label.group(1)
+            continue
+        call = re.search(r"\tcall +[0-9a-f]+ <([^>+]+)>$", line)
+        if call and function:
+            found.setdefault(call.group(1), set()).add(function)
+    return found
 
 
 def utf16(text):
@@ -126,6 +155,43 @@ class ProgramFileTest(unittest.TestCase):
         for wanted in ("<dpiAwareness", ">PerMonitorV2<", "<activeCodePage", ">UTF-8<",
                        'level="asInvoker"', f'version="{VERSION}.0"', "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"):
             self.assertIn(wanted, manifest)
+        for windows, guid in OLDER_WINDOWS.items():
+            self.assertNotIn(guid, manifest, f"the program does not run on {windows}")
+
+    def test_randomised_address_space_and_no_execute(self):
+        for name, flag in DLL_CHARACTERISTICS.items():
+            self.assertTrue(self.program.dll_characteristics & flag, f"{name} is off")
+        self.assertGreater(self.program.relocations_size, 0, "without relocations Windows cannot move it")
+
+
+class HardeningTest(unittest.TestCase):
+    """Checked on the program as linked: the stack protector and fortified library calls took effect in
+    the program's own code and in Qt's, and users get the program without its symbol table."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.symbols = subprocess.run(["x86_64-w64-mingw32-nm", UNSTRIPPED], check=True, capture_output=True,
+                                     text=True).stdout
+
+    def test_stack_protector_in_the_program_and_in_qt(self):
+        self.assertRegex(self.symbols, r"(?m) T __stack_chk_fail$", "libssp is not linked in")
+        protected = calls(UNSTRIPPED).get("__stack_chk_fail", set())
+        for whose, pattern in (("the program's window", r"TForm1"), ("the flat controls", r"TFlat"),
+                               ("Qt's strings", r"7QString"), ("Qt's widgets", r"7QWidget")):
+            self.assertTrue(any(re.search(pattern, name) for name in protected),
+                            f"no function of {whose} checks its stack")
+
+    def test_fortified_library_calls(self):
+        fortified = {name for name in re.findall(r"(?m) T (__\w+_chk)$", self.symbols)
+                     if name not in ("__stack_chk_fail", "__chk_fail")}
+        self.assertTrue(fortified, "no fortified library function is linked in")
+        self.assertTrue(any(calls(UNSTRIPPED).get(name) for name in fortified),
+                        f"nothing calls the fortified functions {sorted(fortified)}")
+
+    def test_users_get_it_stripped(self):
+        dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-t", os.path.join(DIST, PROGRAM_NAME)],
+                              check=True, capture_output=True, text=True).stdout
+        self.assertNotIn("__stack_chk_fail", dump, "the program in dist/ has its symbol table")
 
     def test_version_information_in_chinese(self):
         [version] = self.program.resources()[RT_VERSION].values()
@@ -161,9 +227,16 @@ class PackagesTest(unittest.TestCase):
         self.assertEqual(installer.machine, MACHINE_X86_64)
         self.assertEqual(installer.subsystem, SUBSYSTEM_WINDOWS_GUI)
 
+    def test_checksums_name_and_verify_every_product(self):
+        with open(os.path.join(DIST, "SHA256SUMS"), encoding="ascii") as sums:
+            listed = [re.fullmatch(r"[0-9a-f]{64}  (\S+)", line.rstrip("\n")).group(1) for line in sums]
+        self.assertEqual(sorted(listed), sorted([PROGRAM_NAME, f"xingzuo-peidui-{VERSION}-windows-x64.zip",
+                                                 f"xingzuo-peidui-{VERSION}-setup-x64.exe"]))
+        subprocess.run(["sha256sum", "--quiet", "-c", "SHA256SUMS"], cwd=DIST, check=True)
+
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
-    DIST = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)
+    DIST, UNSTRIPPED = map(os.path.abspath, sys.argv[1:3])
+    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
