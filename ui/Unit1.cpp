@@ -14,8 +14,6 @@
 #include "SiteSettings.h"
 #include "WindowFont.h"
 
-const char* const ClosePageUrl = "http://" XZPD_SITE_HOST_LITERAL "/suanming/index.asp?xzpd";
-
 namespace {
 
 QString FromUtf8(std::string_view text) {
@@ -79,7 +77,7 @@ void TForm1::FormClose(QObject*, TCloseAction&) {
     if (closePageRequested_) return;
     closePageRequested_ = true;
     // Whether a browser opens is the desktop's business; the close goes on either way.
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(ClosePageUrl)));
+    QDesktopServices::openUrl(QUrl(FromUtf8(ClosePageUrl)));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -31,6 +31,3 @@ private:
     // The page is requested once per run, even when the close request arrives twice.
     bool closePageRequested_ = false;
 };
-
-// The page opened when the window closes.
-extern const char* const ClosePageUrl;

@@ -216,8 +216,7 @@ private slots:
             QVERIFY(request.isAccepted());
         }
         QCOMPARE(closePages_->urls.size(), std::size_t(1));
-        QCOMPARE(closePages_->urls[0].toString(),
-                 "http://" + FromUtf8(SiteHost) + "/suanming/index.asp?xzpd");
+        QCOMPARE(closePages_->urls[0].toString(), FromUtf8(ClosePageUrl));
     }
 };
 
