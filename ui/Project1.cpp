@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "AppId.h"
 #include "QtTranslations.h"
 #include "Unit1.h"
 #include "WindowFont.h"
@@ -50,7 +51,7 @@ int main(int argc, char* argv[]) {
     QApplication Application(qtArgc, qtArgv);
     qInstallMessageHandler(previous);
     // Lets Wayland compositors and docks match the window to its menu entry and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.XingzuoPeidui"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(AppId));
     // The window's font for the whole program: a line edit lays out its text in the application's font before
     // it takes the window's, which would otherwise load one more font family just for that.
     QApplication::setFont(WindowFont());
