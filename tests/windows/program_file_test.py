@@ -3,7 +3,8 @@
 program with its icon, manifest and version information; the zip holds it and the Chinese readme; the
 installer is a 64-bit program too.
 
-Usage: program_file_test.py DIST [unittest options]   (DIST: the Windows build's dist folder)
+Usage: program_file_test.py DIST VERSION [unittest options]
+  (DIST: the Windows build's dist folder; VERSION: the program's version, major.minor.patch)
 """
 
 import glob
@@ -15,8 +16,7 @@ import sys
 import unittest
 import zipfile
 
-DIST = None  # from the command line
-VERSION = "1.0.0"
+DIST = VERSION = None  # from the command line
 PROGRAM_NAME = "xingzuo-peidui.exe"
 
 # Windows' own libraries: Wine carries its own copy of each, under the same name.
@@ -132,7 +132,8 @@ class ProgramFileTest(unittest.TestCase):
         fixed = version.find(struct.pack("<I", 0xFEEF04BD))  # VS_FIXEDFILEINFO's signature
         self.assertGreater(fixed, 0)
         file_version = struct.unpack_from("<HHHH", version, fixed + 8)
-        self.assertEqual((file_version[1], file_version[0], file_version[3]), (1, 0, 0))
+        major_minor_patch = (file_version[1], file_version[0], file_version[3])
+        self.assertEqual(major_minor_patch, tuple(map(int, VERSION.split("."))))
         self.assertIn(utf16("080404b0"), version)  # Simplified Chinese, UTF-16
         for key, value in (("ProductName", "星座配对"), ("FileDescription", "星座配对"),
                            ("ProductVersion", VERSION), ("OriginalFilename", PROGRAM_NAME)):
@@ -163,7 +164,7 @@ class PackagesTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
-    DIST = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)
+    DIST, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
+    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)

@@ -7,10 +7,12 @@ fonts, and the installer's silent install and uninstall.
 Wine exposes nothing of what Qt draws, so the window is read by its pixels: the reading is compared with
 the Linux build's rendering of the same window on the same X server, with the same font.
 
-Usage: wine_test.py DIST LINUX_PROGRAM PRINT_PAIRING [unittest options]
+Usage: wine_test.py DIST LINUX_PROGRAM PRINT_PAIRING APP_ID VERSION [unittest options]
   DIST           the Windows build's dist folder (xingzuo-peidui.exe and the installer)
   LINUX_PROGRAM  the Linux build of the same sources, for the reference rendering
   PRINT_PAIRING  prints the core's texts (tests/e2e/print_pairing.cpp)
+  APP_ID         the app id, the name of the installer's uninstall entry
+  VERSION        the program's version
 """
 
 import glob
@@ -29,12 +31,11 @@ from private_desktop import (RECORDING_OPENER, PrivateDesktop, Screenshot, becom
                              reap_children, running_with_environment)
 from Xlib import X  # noqa: E402
 
-DIST = LINUX_PROGRAM = PRINT_PAIRING = None  # from the command line
+DIST = LINUX_PROGRAM = PRINT_PAIRING = APP_ID = VERSION = None  # from the command line
 ARTIFACTS = os.path.join(os.getcwd(), "artifacts")
 
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
-VERSION = "1.0.0"
 TITLE = "星座配对"
 CLIENT_SIZE = (457, 446)
 DEADLINE = 30.0
@@ -394,7 +395,7 @@ class InstallerTest(unittest.TestCase):
     """The installer, silently: files, Start-menu entry and uninstall entry; the installed program runs;
     the silent uninstall takes it all away."""
 
-    UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.example.XingzuoPeidui"
+    UNINSTALL_KEYS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall"  # each named by its app id
 
     def test_silent_install_and_uninstall(self):
         [installer] = glob.glob(os.path.join(DIST, f"xingzuo-peidui-{VERSION}-setup-x64.exe"))
@@ -437,7 +438,8 @@ class InstallerTest(unittest.TestCase):
         export = os.path.join(Desktop.desktop.folder, "uninstall-entry.reg")
         if os.path.exists(export):
             os.remove(export)
-        result = Desktop.wine("reg", "export", self.UNINSTALL_KEY, "Z:" + export.replace("/", "\\"), "/y")
+        key = self.UNINSTALL_KEYS + "\\" + APP_ID
+        result = Desktop.wine("reg", "export", key, "Z:" + export.replace("/", "\\"), "/y")
         if result.returncode != 0:
             return {}
         with open(export, encoding="utf-16") as exported:
@@ -452,13 +454,14 @@ class InstallerTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 4:
+    if len(sys.argv) < 6:
         sys.exit(__doc__)
     DIST, LINUX_PROGRAM, PRINT_PAIRING = (os.path.abspath(path) for path in sys.argv[1:4])
+    APP_ID, VERSION = sys.argv[4:6]
     become_subreaper()
     started = time.monotonic()
     try:
-        result = unittest.main(argv=[sys.argv[0], *sys.argv[4:]], exit=False, verbosity=2).result
+        result = unittest.main(argv=[sys.argv[0], *sys.argv[6:]], exit=False, verbosity=2).result
     finally:
         end_all_processes()
         if Desktop.desktop:
