@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "PairingTexts.h"
+#include "PrepareApplication.h"
 #include "SignCatalogue.h"
 #include "SiteSettings.h"
 #include "Unit1.h"
@@ -65,6 +66,7 @@ class Unit1BehaviourTest : public QObject {
     void ClickStart() { QTest::mouseClick(form_->FlatButton1, Qt::LeftButton, {}, QPoint(100, 24)); }
 
 private slots:
+    void initTestCase() { PrepareApplication(); }
     void init() {
         closePages_ = std::make_unique<UrlRecorder>();
         form_ = std::make_unique<TForm1>();
