@@ -36,7 +36,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_
 
 # And a changelog. Its one entry is made from this version's release in the AppStream file, the list of
 # releases that software centres show, so the two cannot disagree on the date.
-file(READ ${PROJECT_SOURCE_DIR}/resources/com.example.XingzuoPeidui.metainfo.xml.in XZPD_METAINFO)
+file(READ ${PROJECT_SOURCE_DIR}/resources/xingzuo-peidui.metainfo.xml.in XZPD_METAINFO)
 if(NOT XZPD_METAINFO MATCHES "<release version=\"@PROJECT_VERSION@\" date=\"([0-9]+-[0-9]+-[0-9]+)\"")
     message(FATAL_ERROR "The AppStream file lists no dated release for this version")
 endif()

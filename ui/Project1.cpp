@@ -3,9 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "QtTranslations.h"
+#include "PrepareApplication.h"
 #include "Unit1.h"
-#include "WindowFont.h"
 
 namespace {
 
@@ -49,12 +48,7 @@ int main(int argc, char* argv[]) {
     const QtMessageHandler previous = qInstallMessageHandler(ReportMissingDisplay);
     QApplication Application(qtArgc, qtArgv);
     qInstallMessageHandler(previous);
-    // Lets Wayland compositors and docks match the window to its menu entry and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.XingzuoPeidui"));
-    // The window's font for the whole program: a line edit lays out its text in the application's font before
-    // it takes the window's, which would otherwise load one more font family just for that.
-    QApplication::setFont(WindowFont());
-    LoadQtTranslations();
+    PrepareApplication();
 
     TForm1 Form1;
     Form1.show();

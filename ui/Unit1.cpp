@@ -12,9 +12,6 @@
 #include "PairingTexts.h"
 #include "SignCatalogue.h"
 #include "SiteSettings.h"
-#include "WindowFont.h"
-
-const char* const ClosePageUrl = "http://" XZPD_SITE_HOST_LITERAL "/suanming/index.asp?xzpd";
 
 namespace {
 
@@ -35,10 +32,8 @@ QPixmap Picture(const QString& path, QSize size, qreal ratio) {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
-    // Font and palette come before the controls, which are then made with them. Set afterwards, each control
-    // would first lay out its text in the default font, loading that font and, for the Chinese prompts, a
-    // fallback font as well, only to lay it out again.
-    setFont(WindowFont());
+    // The palette comes before the controls, which are then made with it, as they are with the application's
+    // font (PrepareApplication).
     // The background follows the desktop's colour for application workspaces, as an MDI area's does. It goes
     // into the Window role rather than making Dark the background role, which would turn child text light.
     QPalette workspace = palette();
@@ -79,7 +74,7 @@ void TForm1::FormClose(QObject*, TCloseAction&) {
     if (closePageRequested_) return;
     closePageRequested_ = true;
     // Whether a browser opens is the desktop's business; the close goes on either way.
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(ClosePageUrl)));
+    QDesktopServices::openUrl(QUrl(FromUtf8(ClosePageUrl)));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -7,8 +7,9 @@
 
 class QCloseEvent;
 
-// What happens to the window after its close handler ran; the handler may change it.
-enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+// What happens to the window after its close handler ran, which may change it: caFree, the default, closes
+// the window; caNone keeps it open.
+enum class TCloseAction { caNone, caFree };
 
 class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT
@@ -31,6 +32,3 @@ private:
     // The page is requested once per run, even when the close request arrives twice.
     bool closePageRequested_ = false;
 };
-
-// The page opened when the window closes.
-extern const char* const ClosePageUrl;

@@ -2,7 +2,7 @@
 // and writes them as PNG files, each also at twice the size for 200 % screens, and the icon as the
 // Windows program icon.
 // Usage: draw_pictures <resources folder>
-//   (writes <folder>/pictures/*.png, <folder>/icons/hicolor/... and <folder>/windows/xingzuo-peidui.ico)
+//   (writes <folder>/pictures/*.png, <folder>/icons/*.png and <folder>/windows/xingzuo-peidui.ico)
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -725,12 +725,10 @@ int main(int argc, char* argv[]) {
     written &= Save(DrawButton(1), pictures + QStringLiteral("button.png"));
     written &= Save(DrawButton(2), pictures + QStringLiteral("button@2x.png"));
 
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        const QString apps = QStringLiteral("icons/hicolor/%1x%1/apps").arg(size);
-        if (!folder.mkpath(apps)) return EXIT_FAILURE;
-        written &=
-            Save(DrawIcon(size), folder.filePath(apps + QStringLiteral("/com.example.XingzuoPeidui.png")));
-    }
+    // The desktop's icon in each size of the icon theme; the build installs each under the app id's name.
+    if (!folder.mkpath(QStringLiteral("icons"))) return EXIT_FAILURE;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        written &= Save(DrawIcon(size), folder.filePath(QStringLiteral("icons/%1x%1.png").arg(size)));
 
     if (!folder.mkpath(QStringLiteral("windows"))) return EXIT_FAILURE;
     QList<QImage> windowsIcon;

@@ -33,8 +33,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (argc == 2 && std::string_view(argv[1]) == "--close-page-url") {
-        std::printf("http://%.*s/suanming/index.asp?xzpd\n", static_cast<int>(SiteHost.size()),
-                    SiteHost.data());
+        std::printf("%.*s\n", static_cast<int>(ClosePageUrl.size()), ClosePageUrl.data());
         return 0;
     }
     SignIndex first = -1;

@@ -4,8 +4,9 @@ what a user's system would get: every file in its place with its mode, nothing o
 fields (with the libraries dpkg-shlibdeps found), menu entry and AppStream data that validate as
 installed, and lintian without errors, warnings or hardening tags.
 
-Usage: package_test.py CPACK BUILD_FOLDER VERSION SITE_HOST APPSTREAM_OVERRIDES [unittest options]
-APPSTREAM_OVERRIDES is appstreamcli's --override option, the same as for the AppStream file in the build.
+Usage: package_test.py CPACK BUILD_FOLDER APP_ID VERSION SITE_HOST APPSTREAM_OVERRIDES [unittest options]
+APP_ID names the menu entry, the AppStream file and the icons. APPSTREAM_OVERRIDES is appstreamcli's
+--override option, the same as for the AppStream file in the build.
 The package and the tree unpacked from it stay in ./package/ until the next run, to look at.
 Needs dpkg-dev, desktop-file-utils, appstream, lintian and binutils (scripts/deps test installs them).
 """
@@ -21,28 +22,30 @@ import sys
 import time
 import unittest
 
-APP_ID = "com.example.XingzuoPeidui"
 PACKAGE = "xingzuo-peidui"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 MAINTAINER = "星座配对 developers <maintainers@example.com>"
 
-# Every file the package installs, with its mode; anything else in the package is a fault too.
-FILES = {
-    f"/usr/bin/{PACKAGE}": "-rwxr-xr-x",
-    f"/usr/share/applications/{APP_ID}.desktop": "-rw-r--r--",
-    f"/usr/share/metainfo/{APP_ID}.metainfo.xml": "-rw-r--r--",
-    f"/usr/share/man/man6/{PACKAGE}.6.gz": "-rw-r--r--",
-    f"/usr/share/doc/{PACKAGE}/copyright": "-rw-r--r--",
-    f"/usr/share/doc/{PACKAGE}/changelog.gz": "-rw-r--r--",
-    **{f"/usr/share/icons/hicolor/{size}x{size}/apps/{APP_ID}.png": "-rw-r--r--" for size in ICON_SIZES},
-}
+
+def installed_files():
+    """Every file the package installs, with its mode; anything else in the package is a fault too."""
+    return {
+        f"/usr/bin/{PACKAGE}": "-rwxr-xr-x",
+        f"/usr/share/applications/{APP_ID}.desktop": "-rw-r--r--",
+        f"/usr/share/metainfo/{APP_ID}.metainfo.xml": "-rw-r--r--",
+        f"/usr/share/man/man6/{PACKAGE}.6.gz": "-rw-r--r--",
+        f"/usr/share/doc/{PACKAGE}/copyright": "-rw-r--r--",
+        f"/usr/share/doc/{PACKAGE}/changelog.gz": "-rw-r--r--",
+        **{f"/usr/share/icons/hicolor/{size}x{size}/apps/{APP_ID}.png": "-rw-r--r--" for size in ICON_SIZES},
+    }
+
 
 # Packages the program needs: the Qt libraries dpkg-shlibdeps finds in the binary, and those that Qt loads at
 # run time (the X11 back end, the translations of its own texts) or that draw the texts (the Chinese font).
 REQUIRED_DEPENDENCIES = ("libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
                          "fonts-noto-cjk", "qt6-qpa-plugins", "qt6-translations-l10n")
 
-CPACK = BUILD = VERSION = SITE_HOST = APPSTREAM_OVERRIDES = None  # from the command line
+CPACK = BUILD = APP_ID = VERSION = SITE_HOST = APPSTREAM_OVERRIDES = None  # from the command line
 SCRATCH = DEB = ROOT = None  # made once for all tests
 
 
@@ -108,7 +111,7 @@ class PackageTest(unittest.TestCase):
                 folders.append((path, mode))
             else:
                 files[path[1:]] = mode
-        self.assertEqual(files, FILES, "files in the package and their modes")
+        self.assertEqual(files, installed_files(), "files in the package and their modes")
         for path, mode in folders:
             self.assertEqual(mode, "drwxr-xr-x", f"mode of {path}")
 
@@ -165,13 +168,13 @@ class PackageTest(unittest.TestCase):
 
 
 def main():
-    global CPACK, BUILD, VERSION, SITE_HOST, APPSTREAM_OVERRIDES
-    if len(sys.argv) < 6:
+    global CPACK, BUILD, APP_ID, VERSION, SITE_HOST, APPSTREAM_OVERRIDES
+    if len(sys.argv) < 7:
         sys.exit(__doc__)
-    CPACK, BUILD, VERSION, SITE_HOST, APPSTREAM_OVERRIDES = sys.argv[1:6]
+    CPACK, BUILD, APP_ID, VERSION, SITE_HOST, APPSTREAM_OVERRIDES = sys.argv[1:7]
     started = time.monotonic()
     try:
-        result = unittest.main(argv=[sys.argv[0], *sys.argv[6:]], exit=False, verbosity=2).result
+        result = unittest.main(argv=[sys.argv[0], *sys.argv[7:]], exit=False, verbosity=2).result
     finally:
         print(f"package test took {time.monotonic() - started:.1f} s", flush=True)
     sys.exit(0 if result.wasSuccessful() else 1)

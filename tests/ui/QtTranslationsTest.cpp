@@ -7,6 +7,7 @@
 #include <QTranslator>
 #include <memory>
 
+#include "PrepareApplication.h"
 #include "QtTranslations.h"
 #include "Unit1.h"
 #include "UrlRecorder.h"
@@ -17,7 +18,9 @@ class QtTranslationsTest : public QObject {
     UrlRecorder closePages_;
 
 private slots:
-    void cleanup() { qDeleteAll(qApp->findChildren<QTranslator*>()); }
+    void initTestCase() { PrepareApplication(); }
+    // Each row starts with none of Qt's translations loaded, not even those PrepareApplication loaded.
+    void init() { qDeleteAll(qApp->findChildren<QTranslator*>()); }
 
     void editMenusSpeakTheLanguageLoaded_data() {
         QTest::addColumn<bool>("filesThere");

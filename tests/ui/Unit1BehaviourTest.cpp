@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "PairingTexts.h"
+#include "PrepareApplication.h"
 #include "SignCatalogue.h"
 #include "SiteSettings.h"
 #include "Unit1.h"
@@ -65,6 +66,7 @@ class Unit1BehaviourTest : public QObject {
     void ClickStart() { QTest::mouseClick(form_->FlatButton1, Qt::LeftButton, {}, QPoint(100, 24)); }
 
 private slots:
+    void initTestCase() { PrepareApplication(); }
     void init() {
         closePages_ = std::make_unique<UrlRecorder>();
         form_ = std::make_unique<TForm1>();
@@ -216,8 +218,7 @@ private slots:
             QVERIFY(request.isAccepted());
         }
         QCOMPARE(closePages_->urls.size(), std::size_t(1));
-        QCOMPARE(closePages_->urls[0].toString(),
-                 "http://" + FromUtf8(SiteHost) + "/suanming/index.asp?xzpd");
+        QCOMPARE(closePages_->urls[0].toString(), FromUtf8(ClosePageUrl));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <memory>
 
+#include "PrepareApplication.h"
 #include "Unit1.h"
 #include "UrlRecorder.h"
 #include "UserInput.h"
@@ -35,6 +36,7 @@ class Unit1LayoutTest : public QObject {
     QRgb Background() const { return QApplication::palette(form_.get()).color(QPalette::Dark).rgb(); }
 
 private slots:
+    void initTestCase() { PrepareApplication(); }
     void init() {
         form_ = std::make_unique<TForm1>();
         form_->show();

@@ -11,6 +11,7 @@
 
 #include "PairingQuery.h"
 #include "PairingTexts.h"
+#include "PrepareApplication.h"
 #include "SignCatalogue.h"
 #include "Unit1.h"
 #include "UrlRecorder.h"
@@ -152,6 +153,7 @@ class Unit1RandomInputTest : public QObject {
 
 private slots:
     void initTestCase() {
+        PrepareApplication();
         // A fixed start value by default keeps CI repeatable; other runs are explored by setting the
         // variable.
         start_ = EnvironmentNumber("XZPD_RANDOM_START", 20261215);

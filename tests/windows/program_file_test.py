@@ -3,9 +3,10 @@
 program with its icon, manifest and version information, hardened; the zip holds it and the Chinese
 readme; the installer is a 64-bit program too; SHA256SUMS checks all three.
 
-Usage: program_file_test.py DIST UNSTRIPPED [unittest options]
+Usage: program_file_test.py DIST UNSTRIPPED VERSION [unittest options]
   DIST        the Windows build's dist folder
   UNSTRIPPED  the program as linked, with its symbol table (dist has it stripped)
+  VERSION     the program's version, major.minor.patch
 """
 
 import functools
@@ -18,8 +19,7 @@ import sys
 import unittest
 import zipfile
 
-DIST = UNSTRIPPED = None  # from the command line
-VERSION = "1.0.0"
+DIST = UNSTRIPPED = VERSION = None  # from the command line
 PROGRAM_NAME = "xingzuo-peidui.exe"
 
 # Windows' own libraries: Wine carries its own copy of each, under the same name.
@@ -198,7 +198,8 @@ class HardeningTest(unittest.TestCase):
         fixed = version.find(struct.pack("<I", 0xFEEF04BD))  # VS_FIXEDFILEINFO's signature
         self.assertGreater(fixed, 0)
         file_version = struct.unpack_from("<HHHH", version, fixed + 8)
-        self.assertEqual((file_version[1], file_version[0], file_version[3]), (1, 0, 0))
+        major_minor_patch = (file_version[1], file_version[0], file_version[3])
+        self.assertEqual(major_minor_patch, tuple(map(int, VERSION.split("."))))
         self.assertIn(utf16("080404b0"), version)  # Simplified Chinese, UTF-16
         for key, value in (("ProductName", "星座配对"), ("FileDescription", "星座配对"),
                            ("ProductVersion", VERSION), ("OriginalFilename", PROGRAM_NAME)):
@@ -236,7 +237,8 @@ class PackagesTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 3:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
     DIST, UNSTRIPPED = map(os.path.abspath, sys.argv[1:3])
-    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
+    VERSION = sys.argv[3]
+    unittest.main(argv=[sys.argv[0], *sys.argv[4:]], verbosity=2)

@@ -7,10 +7,13 @@ fonts, and the installer's silent install and uninstall.
 Wine exposes nothing of what Qt draws, so the window is read by its pixels: the reading is compared with
 the Linux build's rendering of the same window on the same X server, with the same font.
 
-Usage: wine_test.py DIST LINUX_PROGRAM PRINT_PAIRING [unittest options]
+Usage: wine_test.py DIST LINUX_PROGRAM PRINT_PAIRING APP_ID VERSION FORM [unittest options]
   DIST           the Windows build's dist folder (xingzuo-peidui.exe and the installer)
   LINUX_PROGRAM  the Linux build of the same sources, for the reference rendering
   PRINT_PAIRING  prints the core's texts (tests/e2e/print_pairing.cpp)
+  APP_ID         the app id, the name of the installer's uninstall entry
+  VERSION        the program's version
+  FORM           the window's form (resources/Unit1.ui), where the controls the test looks at and clicks are
 """
 
 import glob
@@ -22,6 +25,8 @@ import subprocess
 import sys
 import time
 import unittest
+from collections import namedtuple
+from xml.etree import ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from private_desktop import (RECORDING_OPENER, PrivateDesktop, Screenshot, become_subreaper,  # noqa: E402
@@ -29,38 +34,62 @@ from private_desktop import (RECORDING_OPENER, PrivateDesktop, Screenshot, becom
                              reap_children, running_with_environment)
 from Xlib import X  # noqa: E402
 
-DIST = LINUX_PROGRAM = PRINT_PAIRING = None  # from the command line
+DIST = LINUX_PROGRAM = PRINT_PAIRING = APP_ID = VERSION = None  # from the command line
 ARTIFACTS = os.path.join(os.getcwd(), "artifacts")
 
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
-VERSION = "1.0.0"
 TITLE = "星座配对"
-CLIENT_SIZE = (457, 446)
 DEADLINE = 30.0
 DROID_SANS_FALLBACK = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"
 START_DEADLINE = 120.0  # Wine's first start in a new prefix is slow
 
-# The layout's colours and some places that show them, in client coordinates.
+# The layout's colours. The places that show them and where to click come from the form (read_layout).
 TEAL, PURPLE, YELLOW, MONEY_GREEN = (0, 128, 128), (128, 0, 128), (255, 255, 0), (192, 220, 192)
-LAYOUT_PIXELS = [
-    ("left box frame", (8, 100), PURPLE),
-    ("left box fill", (14, 40), TEAL),
-    ("right box frame", (232 + 216, 100), PURPLE),
-    ("right box fill", (232 + 200, 200), TEAL),
-    ("result list", (8 + 300, 224 + 140), MONEY_GREEN),
-]
-# The first two characters of two labels (client x, y, width, height): "输入" of "输入你的姓名：" and "选择" of
-# "选择你的星座：", 11 pixels each.
-YOUR_NAME_LABEL_START = (8 + 24, 32 + 32, 22, 13)
-YOUR_SIGN_LABEL_START = (8 + 24, 32 + 104, 22, 13)
-# Where to click: the left name field, the choosers' edit fields, the start button.
-YOUR_NAME_FIELD = (8 + 24 + 84, 32 + 64 + 9)
-YOUR_SIGN_FIELD = (8 + 24 + 40, 32 + 128 + 10)
-TA_SIGN_FIELD = (232 + 24 + 40, 32 + 128 + 10)
-START_BUTTON = (120 + 100, 392 + 24)
-RESULT_LIST_INSIDE = (8 + 2, 224 + 2, 441 - 4, 156 - 4)  # the list within its frame
+CLIENT_SIZE = LAYOUT_PIXELS = YOUR_NAME_LABEL_START = YOUR_SIGN_LABEL_START = None
+YOUR_NAME_FIELD = YOUR_SIGN_FIELD = TA_SIGN_FIELD = START_BUTTON = RESULT_LIST_INSIDE = None
 ROW_HEIGHT = 17
+Rect = namedtuple("Rect", "x y width height")
+
+
+def read_layout(form):
+    """Sets the places above from the window's form, in client coordinates: frames and fills in the
+    layout's colours, the labels whose glyphs are compared, and the middle of each control a test clicks."""
+    global CLIENT_SIZE, LAYOUT_PIXELS, YOUR_NAME_LABEL_START, YOUR_SIGN_LABEL_START, YOUR_NAME_FIELD, \
+        YOUR_SIGN_FIELD, TA_SIGN_FIELD, START_BUTTON, RESULT_LIST_INSIDE
+    places = {}  # each control's Rect by its name
+
+    def place_children(parent, parent_x, parent_y):
+        for widget in parent.findall("widget"):
+            rect = widget.find("property[@name='geometry']/rect")
+            x, y, width, height = (int(rect.find(side).text) for side in Rect._fields)
+            places[widget.get("name")] = Rect(parent_x + x, parent_y + y, width, height)
+            place_children(widget, parent_x + x, parent_y + y)
+
+    def middle(name):
+        place = places[name]
+        return place.x + place.width // 2, place.y + place.height // 2
+
+    window = ElementTree.parse(form).getroot().find("widget")
+    place_children(window, 0, 0)
+    CLIENT_SIZE = tuple(int(window.find(f"property[@name='geometry']/rect/{side}").text)
+                        for side in ("width", "height"))
+    left, right, result = places["FlatGroupBox1"], places["FlatGroupBox2"], places["FlatListBox1"]
+    boxes_middle = middle("FlatGroupBox1")[1]
+    LAYOUT_PIXELS = [
+        ("left box frame", (left.x, boxes_middle), PURPLE),
+        ("left box fill", (left.x + 12, boxes_middle), TEAL),
+        ("right box frame", (right.x + right.width - 1, boxes_middle), PURPLE),
+        ("right box fill", (right.x + right.width - 12, boxes_middle), TEAL),
+        ("result list", (middle("FlatListBox1")[0], result.y + result.height - 8), MONEY_GREEN),
+    ]
+    # The first two characters, 11 pixels each, of "输入你的姓名：" and "选择你的星座：".
+    YOUR_NAME_LABEL_START = (places["Label1"].x, places["Label1"].y, 22, places["Label1"].height)
+    YOUR_SIGN_LABEL_START = (places["Label3"].x, places["Label3"].y, 22, places["Label3"].height)
+    YOUR_NAME_FIELD, YOUR_SIGN_FIELD = middle("FlatEdit1"), middle("FlatComboBox1")
+    TA_SIGN_FIELD, START_BUTTON = middle("FlatComboBox2"), middle("FlatButton1")
+    RESULT_LIST_INSIDE = (result.x + 2, result.y + 2, result.width - 4, result.height - 4)  # within its frame
+
 
 def print_pairing(*arguments):
     output = subprocess.run([PRINT_PAIRING, *map(str, arguments)], check=True, capture_output=True).stdout
@@ -208,7 +237,8 @@ class Program:
     def wait_until_shown(self):
         self.window = wait_for("the window on the X server", self.find_window, START_DEADLINE)
         # Painted once the layout's purple frame is on screen.
-        wait_for("the window's first paint", lambda: self.screenshot().pixel(8, 100) == PURPLE)
+        _, frame, colour = LAYOUT_PIXELS[0]
+        wait_for("the window's first paint", lambda: self.screenshot().pixel(*frame) == colour)
         return self.window
 
     def client_origin(self):
@@ -394,7 +424,7 @@ class InstallerTest(unittest.TestCase):
     """The installer, silently: files, Start-menu entry and uninstall entry; the installed program runs;
     the silent uninstall takes it all away."""
 
-    UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.example.XingzuoPeidui"
+    UNINSTALL_KEYS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall"  # each named by its app id
 
     def test_silent_install_and_uninstall(self):
         [installer] = glob.glob(os.path.join(DIST, f"xingzuo-peidui-{VERSION}-setup-x64.exe"))
@@ -437,7 +467,8 @@ class InstallerTest(unittest.TestCase):
         export = os.path.join(Desktop.desktop.folder, "uninstall-entry.reg")
         if os.path.exists(export):
             os.remove(export)
-        result = Desktop.wine("reg", "export", self.UNINSTALL_KEY, "Z:" + export.replace("/", "\\"), "/y")
+        key = self.UNINSTALL_KEYS + "\\" + APP_ID
+        result = Desktop.wine("reg", "export", key, "Z:" + export.replace("/", "\\"), "/y")
         if result.returncode != 0:
             return {}
         with open(export, encoding="utf-16") as exported:
@@ -452,13 +483,15 @@ class InstallerTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 4:
+    if len(sys.argv) < 7:
         sys.exit(__doc__)
     DIST, LINUX_PROGRAM, PRINT_PAIRING = (os.path.abspath(path) for path in sys.argv[1:4])
+    APP_ID, VERSION = sys.argv[4:6]
+    read_layout(sys.argv[6])
     become_subreaper()
     started = time.monotonic()
     try:
-        result = unittest.main(argv=[sys.argv[0], *sys.argv[4:]], exit=False, verbosity=2).result
+        result = unittest.main(argv=[sys.argv[0], *sys.argv[7:]], exit=False, verbosity=2).result
     finally:
         end_all_processes()
         if Desktop.desktop:
