@@ -2,13 +2,13 @@
 // place it, so pictures drawn for the original window line up the same.
 #include "TFlatButton.h"
 
+#include <qdrawutil.h>
+
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
-
-#include "FlatPainting.h"
 
 TFlatButton::TFlatButton(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
@@ -124,12 +124,14 @@ void TFlatButton::paintEvent(QPaintEvent*) {
     const bool lit = isDown() || hovered_;
     if (transparentMode_ == tmNone || (transparentMode_ == tmNotFocused && lit))
         painter.fillRect(rect(), faceColor());
-    if (isDown())
-        FlatPainting::drawEdge(painter, rect(), colorShadow_, colorHighLight_);
-    else if (hovered_)
-        FlatPainting::drawEdge(painter, rect(), colorHighLight_, colorShadow_);
-    else
-        FlatPainting::drawFrame(painter, rect(), colorBorder_);
+    if (isDown() || hovered_) {
+        QPalette edge;
+        edge.setColor(QPalette::Light, colorHighLight_);
+        edge.setColor(QPalette::Dark, colorShadow_);
+        qDrawShadePanel(&painter, rect(), edge, isDown());
+    } else {
+        qDrawPlainRect(&painter, rect(), colorBorder_);
+    }
 
     if (glyph_.isNull()) return;
     int index = 0;

@@ -3,6 +3,8 @@
 // field, whatever the desktop style.
 #include "TFlatComboBox.h"
 
+#include <qdrawutil.h>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
@@ -12,8 +14,6 @@
 #include <QStyleOptionComplex>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
-
-#include "FlatPainting.h"
 
 namespace {
 
@@ -215,7 +215,7 @@ void TFlatComboBox::changeEvent(QEvent* event) {
 void TFlatComboBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), fieldFill().color);
-    FlatPainting::drawFrame(painter, rect(), colorBorder_);
+    qDrawPlainRect(&painter, rect(), colorBorder_);
     const QRect box = arrowBoxRect(rect());
     painter.fillRect(box, colorArrowBackground_);
     // A down-pointing triangle, 7 pixels wide and 4 high, built from rows so that it is pixel-exact.

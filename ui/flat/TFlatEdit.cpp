@@ -3,12 +3,13 @@
 // whose text colour is kept to the one that goes with the fill.
 #include "TFlatEdit.h"
 
+#include <qdrawutil.h>
+
 #include <QApplication>
 #include <QEnterEvent>
 #include <QEvent>
 #include <QPainter>
 
-#include "FlatPainting.h"
 #include "TFlatGroupBox.h"
 
 TFlatEdit::TFlatEdit(QWidget* parent) : QLineEdit(parent) {
@@ -71,7 +72,7 @@ void TFlatEdit::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
         painter.fillRect(rect(), currentFill().color);
-        FlatPainting::drawFrame(painter, rect(), colorBorder_);
+        qDrawPlainRect(&painter, rect(), colorBorder_);
     }
     QLineEdit::paintEvent(event);
 }

@@ -2,11 +2,11 @@
 // not depend on the Qt style; QListWidget still provides the items and their accessibility.
 #include "TFlatListBox.h"
 
+#include <qdrawutil.h>
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
-
-#include "FlatPainting.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ void TFlatListBox::setTransparentMode(Transparency mode) {
 bool TFlatListBox::event(QEvent* event) {
     if (event->type() != QEvent::Paint) return QListWidget::event(event);
     QPainter painter(this);
-    FlatPainting::drawFrame(painter, rect(), colorBorder_);
+    qDrawPlainRect(&painter, rect(), colorBorder_);
     return true;
 }
 
