@@ -195,14 +195,10 @@ void TFlatComboBox::wheelEvent(QWheelEvent* event) {
     QComboBox::wheelEvent(event);
 }
 
-// The edit field draws its text in its palette's Text colour over the fill painted here, so its own
-// background is made transparent and its text colour follows the fill.
+// The edit field draws its text in its palette's Text colour over the fill painted here.
 void TFlatComboBox::followFill() {
+    if (QLineEdit* edit = lineEdit()) fieldFill().applyTo(*edit);
     update();
-    QLineEdit* edit = lineEdit();
-    if (!edit) return;
-    const QPalette colours = fieldFill().editPalette(edit->palette());
-    if (colours != edit->palette()) edit->setPalette(colours);
 }
 
 // A palette set later (by the form, or the desktop's when its colour scheme changes) would bring back an

@@ -84,11 +84,9 @@ void TFlatEdit::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) followFill();
 }
 
-// QLineEdit draws the text in its palette's Text colour, so the palette takes the colour that goes with the
-// fill shown now. Setting the palette only when it differs ends the PaletteChange that setting it causes.
+// QLineEdit draws the text in its palette's Text colour, which has to go with the fill shown now.
 void TFlatEdit::followFill() {
-    const QPalette colours = currentFill().editPalette(palette());
-    if (colours != palette()) setPalette(colours);
+    currentFill().applyTo(*this);
     update();
 }
 
