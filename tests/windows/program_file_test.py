@@ -164,6 +164,21 @@ class ProgramFileTest(unittest.TestCase):
         self.assertGreater(self.program.relocations_size, 0, "without relocations Windows cannot move it")
 
 
+    def test_version_information_in_chinese(self):
+        [version] = self.program.resources()[RT_VERSION].values()
+        fixed = version.find(struct.pack("<I", 0xFEEF04BD))  # VS_FIXEDFILEINFO's signature
+        self.assertGreater(fixed, 0)
+        file_version = struct.unpack_from("<HHHH", version, fixed + 8)
+        major_minor_patch = (file_version[1], file_version[0], file_version[3])
+        self.assertEqual(major_minor_patch, tuple(map(int, VERSION.split("."))))
+        self.assertIn(utf16("080404b0"), version)  # Simplified Chinese, UTF-16
+        for key, value in (("ProductName", "星座配对"), ("FileDescription", "星座配对"),
+                           ("ProductVersion", VERSION), ("OriginalFilename", PROGRAM_NAME)):
+            # A value follows its key and the padding to the next 4-byte boundary.
+            pattern = b"".join([re.escape(utf16(key)), b"(?:\0\0)+", re.escape(utf16(value)), b"\0\0"])
+            self.assertIsNotNone(re.search(pattern, version), f"{key} is not {value}")
+
+
 class HardeningTest(unittest.TestCase):
     """Checked on the program as linked: the stack protector and fortified library calls took effect in
     the program's own code and in Qt's, and users get the program without its symbol table."""
@@ -192,20 +207,6 @@ class HardeningTest(unittest.TestCase):
         dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-t", os.path.join(DIST, PROGRAM_NAME)],
                               check=True, capture_output=True, text=True).stdout
         self.assertNotIn("__stack_chk_fail", dump, "the program in dist/ has its symbol table")
-
-    def test_version_information_in_chinese(self):
-        [version] = self.program.resources()[RT_VERSION].values()
-        fixed = version.find(struct.pack("<I", 0xFEEF04BD))  # VS_FIXEDFILEINFO's signature
-        self.assertGreater(fixed, 0)
-        file_version = struct.unpack_from("<HHHH", version, fixed + 8)
-        major_minor_patch = (file_version[1], file_version[0], file_version[3])
-        self.assertEqual(major_minor_patch, tuple(map(int, VERSION.split("."))))
-        self.assertIn(utf16("080404b0"), version)  # Simplified Chinese, UTF-16
-        for key, value in (("ProductName", "星座配对"), ("FileDescription", "星座配对"),
-                           ("ProductVersion", VERSION), ("OriginalFilename", PROGRAM_NAME)):
-            # A value follows its key and the padding to the next 4-byte boundary.
-            pattern = b"".join([re.escape(utf16(key)), b"(?:\0\0)+", re.escape(utf16(value)), b"\0\0"])
-            self.assertIsNotNone(re.search(pattern, version), f"{key} is not {value}")
 
 
 class PackagesTest(unittest.TestCase):
