@@ -14,8 +14,6 @@ import configparser
 import os
 import shutil
 import struct
-import subprocess
-import tempfile
 import time
 import unittest
 import zlib
@@ -25,6 +23,7 @@ import pyatspi
 from e2e_harness import (ARTIFACTS, CONTROLS, DEADLINE, PLACES, RESULT, START, START_DEADLINE, TA_SIGN,
                          TITLE, YOUR_SIGN, Program, Screenshot, Session, close_page_url, poll, print_pairing,
                          run_tests, running_with, wait_for, wait_until_equal)
+from locales import generate_locales, taken_character_map  # in tests/support, on the path by e2e_harness
 from Xlib import X, Xatom, display
 
 PICTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "pictures")
@@ -54,7 +53,6 @@ LOCALES = [
     ("C", "ANSI_X3.4-1968", {"LANG": "C", "LC_ALL": "C"}),
     ("zh_CN.GB18030", "GB18030", {"LANG": "zh_CN.GB18030", "LC_ALL": "zh_CN.GB18030"}),
 ]
-GENERATED_LOCALES = {"zh_CN.GB18030": ("zh_CN", "GB18030")}  # name: (source, character map)
 LOCALE_FOLDER = os.path.join(os.getcwd(), "locales")
 
 # The reading the locale test asks for: Aquarius for yourself, Leo for TA.
@@ -166,6 +164,14 @@ class X11MenuEntryTest(unittest.TestCase):
                          "the menu entry starts this program")
 
 
+def in_locale(variables):
+    """The variables that select a locale, with LOCPATH pointing at our generated locales unless it is C's."""
+    name = variables.get("LC_ALL", variables["LANG"])
+    if name.partition(".")[0] in ("C", "POSIX"):
+        return dict(variables)
+    return dict(variables, LOCPATH=generate_locales(LOCALE_FOLDER, [name]))
+
+
 class AnyLocaleTest(unittest.TestCase):
     maxDiff = None
 
@@ -173,12 +179,9 @@ class AnyLocaleTest(unittest.TestCase):
         first = None
         for name, character_map, variables in LOCALES:
             with self.subTest(locale=name):
-                env = dict(variables)
-                if name in GENERATED_LOCALES:
-                    env["LOCPATH"] = self.generated_locales()
-                taken = subprocess.run(["locale", "charmap"], env=dict(Session.env, **env),
-                                       capture_output=True, text=True).stdout.strip()
-                self.assertEqual(taken, character_map, "the C library takes the locale")
+                env = in_locale(variables)
+                self.assertEqual(taken_character_map(dict(Session.env, **env)), character_map,
+                                 "the C library takes the locale")
                 texts = self.read_texts(name, env)
                 if first is None:
                     first = texts
@@ -205,25 +208,6 @@ class AnyLocaleTest(unittest.TestCase):
             return {"welcome": welcome, "entries": entries[YOUR_SIGN], "reading": program.result_texts()}
         finally:
             program.stop()
-
-    @staticmethod
-    def generated_locales():
-        """A folder for LOCPATH with the locales the system need not have; made once, kept in the build."""
-        for name, (source, character_map) in GENERATED_LOCALES.items():
-            if os.path.isdir(os.path.join(LOCALE_FOLDER, name)):
-                continue
-            os.makedirs(LOCALE_FOLDER, exist_ok=True)
-            unfinished = tempfile.mkdtemp(dir=LOCALE_FOLDER, prefix=".unfinished-")
-            try:
-                # Exit status 1 means warnings about the locale's sources, with the locale written.
-                made = subprocess.run(["localedef", "-i", source, "-f", character_map,
-                                       os.path.join(unfinished, name)], capture_output=True, text=True)
-                if made.returncode not in (0, 1) or not os.path.isdir(os.path.join(unfinished, name)):
-                    raise RuntimeError(f"localedef could not make {name}:\n{made.stdout}{made.stderr}")
-                os.rename(os.path.join(unfinished, name), os.path.join(LOCALE_FOLDER, name))
-            finally:
-                shutil.rmtree(unfinished, ignore_errors=True)
-        return LOCALE_FOLDER
 
 
 class DoubleScaleTest(unittest.TestCase):
