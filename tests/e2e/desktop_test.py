@@ -46,11 +46,13 @@ PICTURE_PLACES = [
 ]
 
 # Locales to run the program under, with the character set the C library then uses and the variables
-# that select it; texts must read the same in each. The first is the one the other tests run under. The
-# system need not have GB18030: it is generated into a folder of ours (LOCPATH), the system left alone.
+# that select it; texts must read the same in each. The first is the one the other tests run under; the
+# users' own is zh_CN.UTF-8. The system need not have those but C's: they are generated into a folder of
+# ours (LOCPATH), the system left alone.
 LOCALES = [
     ("C.UTF-8", "UTF-8", {"LANG": "C.UTF-8"}),
     ("C", "ANSI_X3.4-1968", {"LANG": "C", "LC_ALL": "C"}),
+    ("zh_CN.UTF-8", "UTF-8", {"LANG": "zh_CN.UTF-8"}),
     ("zh_CN.GB18030", "GB18030", {"LANG": "zh_CN.GB18030", "LC_ALL": "zh_CN.GB18030"}),
 ]
 LOCALE_FOLDER = os.path.join(os.getcwd(), "locales")
