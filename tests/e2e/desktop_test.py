@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end tests of 星座配对 as a desktop program: the X11 window its menu entry promises, the program
-running natively on Wayland under a headless Weston, its texts under any locale, and the window at twice
-the scale.
+running natively on Wayland under a headless Weston, its texts under any locale and its window the same to
+the pixel in its users' locales, and the window at twice the scale.
 
 Usage: desktop_test.py PROGRAM PRINT_PAIRING [unittest options]
 Environment: XZPD_DESKTOP_FILE, the menu entry (resources/*.desktop); XZPD_WESTON_MODULE, the built
@@ -55,6 +55,9 @@ LOCALES = [
     ("zh_CN.UTF-8", "UTF-8", {"LANG": "zh_CN.UTF-8"}),
     ("zh_CN.GB18030", "GB18030", {"LANG": "zh_CN.GB18030", "LC_ALL": "zh_CN.GB18030"}),
 ]
+# The locales users run the program in, Chinese and English: the window must be the same to the pixel in
+# each as in the first, whatever language the fonts' names come in (fontconfig names them in the locale's).
+WINDOW_LOCALES = ["C.UTF-8", "zh_CN.UTF-8", "zh_TW.UTF-8", "zh_HK.UTF-8", "en_US.UTF-8"]
 LOCALE_FOLDER = os.path.join(os.getcwd(), "locales")
 
 # The reading the locale test asks for: Aquarius for yourself, Leo for TA.
@@ -210,6 +213,44 @@ class AnyLocaleTest(unittest.TestCase):
             return {"welcome": welcome, "entries": entries[YOUR_SIGN], "reading": program.result_texts()}
         finally:
             program.stop()
+
+    def test_window_is_the_same_to_the_pixel_under_every_locale(self):
+        move_pointer_away(Session.xdisplay)
+        first = None
+        for name in WINDOW_LOCALES:
+            with self.subTest(locale=name):
+                env = in_locale({"LANG": name})
+                self.assertEqual(taken_character_map(dict(Session.env, **env)), "UTF-8",
+                                 "the C library takes the locale")
+                program = Program(env=env, output=f"pixels-{name}")
+                try:
+                    program.wait_until_shown()
+                    shot = settled_screenshot(program, f"locale-{name}.png")
+                finally:
+                    program.stop()
+                if first is None:
+                    first = shot
+                    continue
+                differing = [index for index in range(0, len(shot.pixels), 3)
+                             if shot.pixels[index:index + 3] != first.pixels[index:index + 3]]
+                places = [divmod(index // 3, shot.width)[::-1] for index in differing[:5]]
+                self.assertEqual(len(differing), 0, f"pixels unlike under {WINDOW_LOCALES[0]} (the first at "
+                                 f"{places}; see artifacts/locale-*.png)")
+
+
+def settled_screenshot(program, file_name):
+    """The window's picture once it is painted (the result list's fill shows below the welcome) and stays as
+    it is from one screenshot to the next."""
+    x, y = 228, 354  # in the result list, below its rows
+    deadline = time.monotonic() + DEADLINE
+    last = None
+    while True:
+        shot = program.screenshot(file_name)
+        if (last is not None and shot.pixels == last.pixels and shot.pixel(x, y) == (192, 220, 192)) \
+                or time.monotonic() > deadline:
+            return shot
+        last = shot
+        time.sleep(0.3)
 
 
 class DoubleScaleTest(unittest.TestCase):

@@ -42,3 +42,10 @@ def taken_character_map(env):
     answer = subprocess.run(["locale", "charmap"], env=env, capture_output=True, text=True)
     return None if answer.returncode != 0 or answer.stderr else answer.stdout.strip()
 
+
+if __name__ == "__main__":
+    # For CTest, which makes the locales before the tests that run in them: locales.py FOLDER NAME...
+    import sys
+    if len(sys.argv) < 3:
+        sys.exit("usage: locales.py FOLDER NAME...")
+    generate_locales(sys.argv[1], sys.argv[2:])
