@@ -23,7 +23,7 @@ import pyatspi
 from e2e_harness import (ARTIFACTS, CONTROLS, DEADLINE, PLACES, RESULT, START, START_DEADLINE, TA_SIGN,
                          TITLE, YOUR_SIGN, Program, Screenshot, Session, close_page_url, poll, print_pairing,
                          run_tests, running_with, wait_for, wait_until_equal)
-from locales import generate_locales, taken_character_map  # in tests/support, on the path by e2e_harness
+from locales import in_locale, taken_character_map  # in tests/support, on the path by e2e_harness
 from Xlib import X, Xatom, display
 
 PICTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "pictures")
@@ -169,14 +169,6 @@ class X11MenuEntryTest(unittest.TestCase):
                          "the menu entry starts this program")
 
 
-def in_locale(variables):
-    """The variables that select a locale, with LOCPATH pointing at our generated locales unless it is C's."""
-    name = variables.get("LC_ALL", variables["LANG"])
-    if name.partition(".")[0] in ("C", "POSIX"):
-        return dict(variables)
-    return dict(variables, LOCPATH=generate_locales(LOCALE_FOLDER, [name]))
-
-
 class AnyLocaleTest(unittest.TestCase):
     maxDiff = None
 
@@ -184,7 +176,7 @@ class AnyLocaleTest(unittest.TestCase):
         first = None
         for name, character_map, variables in LOCALES:
             with self.subTest(locale=name):
-                env = in_locale(variables)
+                env = in_locale(LOCALE_FOLDER, variables)
                 self.assertEqual(taken_character_map(dict(Session.env, **env)), character_map,
                                  "the C library takes the locale")
                 texts = self.read_texts(name, env)
@@ -219,7 +211,7 @@ class AnyLocaleTest(unittest.TestCase):
         first = None
         for name in WINDOW_LOCALES:
             with self.subTest(locale=name):
-                env = in_locale({"LANG": name})
+                env = in_locale(LOCALE_FOLDER, {"LANG": name})
                 self.assertEqual(taken_character_map(dict(Session.env, **env)), "UTF-8",
                                  "the C library takes the locale")
                 program = Program(env=env, output=f"pixels-{name}")

@@ -3,7 +3,7 @@ LOCPATH set to that folder and LANG naming one of them runs in it, and the syste
 they are (no root needed). The end-to-end tests and the start-up benchmark run the program this way in its
 users' locales.
 
-    env = dict(env, LANG="zh_CN.UTF-8", LOCPATH=generate_locales(folder, ["zh_CN.UTF-8"]))
+    env = dict(env, **in_locale(folder, {"LANG": "zh_CN.UTF-8"}))
 
 Needs localedef and the locale sources (Debian's locales package; scripts/deps installs it).
 """
@@ -34,6 +34,15 @@ def generate_locales(folder, names):
         finally:
             shutil.rmtree(unfinished, ignore_errors=True)
     return folder
+
+
+def in_locale(folder, variables):
+    """The variables that select a locale (LANG, and LC_ALL if set), with LOCPATH=folder unless the locale
+    is the C library's own C or POSIX; the locale is generated there first."""
+    name = variables.get("LC_ALL", variables["LANG"])
+    if name.partition(".")[0] in ("C", "POSIX"):
+        return dict(variables)
+    return dict(variables, LOCPATH=generate_locales(folder, [name]))
 
 
 def taken_character_map(env):
