@@ -97,15 +97,17 @@ class PrivateDesktop:
 class Run:
     """One run of a program on the private desktop, from exec to exit."""
 
-    def __init__(self, desktop, program, name, damage_level=damage.DamageReportNonEmpty):
+    def __init__(self, desktop, program, name, damage_level=damage.DamageReportNonEmpty, env=None):
+        """env: variables to set in the desktop's environment for this run (LANG, say)."""
         self.desktop = desktop
         self.damage_level = damage_level
         self.name = name
         self.windows = {}  # id -> [window, width, height, mapped]
         self.window = None  # the top-level window of the client size, once it painted
         log = os.open(desktop.log(name), os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o600)
+        environment = dict(desktop.env, **(env or {}))
         self.started = time.monotonic()
-        self.pid = os.posix_spawn(program, [program], desktop.env, setsid=True, file_actions=[
+        self.pid = os.posix_spawn(program, [program], environment, setsid=True, file_actions=[
             (os.POSIX_SPAWN_OPEN, 0, "/dev/null", os.O_RDONLY, 0),
             (os.POSIX_SPAWN_DUP2, log, 1),
             (os.POSIX_SPAWN_DUP2, log, 2),

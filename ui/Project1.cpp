@@ -8,16 +8,37 @@
 
 namespace {
 
-// Qt aborts (and may dump core) when it cannot reach a display; say so plainly and exit instead.
-void ReportMissingDisplay(QtMsgType type, const QMessageLogContext&, const QString& message) {
+// Qt aborts (and may dump core) when it cannot open a window; say why plainly and exit instead. Before it
+// gives up, Qt says for each platform plugin it tried whether the plugin is missing or is there but could
+// not start; a plugin that opens windows on a display starts unless the display cannot be reached.
+bool platformPluginFailedToStart = false;
+QString missingPlatformPlugin;
+
+void ReportNoWindow(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type != QtFatalMsg) {
+        if (message.startsWith(QLatin1String("Could not find the Qt platform plugin")))
+            missingPlatformPlugin = message.section(u'"', 1, 1);
+        else if (message.endsWith(QLatin1String("even though it was found.")))
+            platformPluginFailedToStart = true;
         std::fprintf(stderr, "%s\n", qPrintable(message));
         return;
     }
-    // Qt's own words here suggest reinstalling, which does not help when the display cannot be reached.
-    const char* variable = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY";
-    std::fprintf(stderr, "xingzuo-peidui: cannot open a window: the display %s=%s could not be reached\n",
-                 variable, qgetenv(variable).constData());
+    if (platformPluginFailedToStart) {
+        // Qt's own words here suggest reinstalling, which does not help when the display cannot be reached.
+        const char* variable = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY";
+        std::fprintf(stderr, "xingzuo-peidui: cannot open a window: the display %s=%s could not be reached\n",
+                     variable, qgetenv(variable).constData());
+    } else {
+        // Qt's words, which for a missing plugin list those it has, and then what is missing.
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        if (missingPlatformPlugin.isEmpty()) {
+            std::fputs("xingzuo-peidui: cannot open a window\n", stderr);
+        } else {
+            std::fprintf(stderr,
+                         "xingzuo-peidui: cannot open a window: Qt's platform plugin \"%s\" is missing\n",
+                         qPrintable(missingPlatformPlugin));
+        }
+    }
     std::_Exit(EXIT_FAILURE);
 }
 
@@ -45,7 +66,7 @@ int main(int argc, char* argv[]) {
     char programName[] = "xingzuo-peidui";
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 ? argv[0] : programName, nullptr};
-    const QtMessageHandler previous = qInstallMessageHandler(ReportMissingDisplay);
+    const QtMessageHandler previous = qInstallMessageHandler(ReportNoWindow);
     QApplication Application(qtArgc, qtArgv);
     qInstallMessageHandler(previous);
     PrepareApplication();

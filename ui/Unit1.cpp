@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QUrl>
+#include <QWindow>
 #include <string_view>
 
 #include "PairingQuery.h"
@@ -42,16 +43,31 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
     setupUi(this);
     // The pictures are set here rather than in the form, whose loaders would guess each file's format.
-    const qreal ratio = devicePixelRatioF();
     // As a form's icon would, the icon takes the @2x art along when the application runs on a 2x screen.
     setWindowIcon(qApp->devicePixelRatio() > 1.0
                       ? QIcon(":/pictures/icon.png")
                       : QIcon(Picture(":/pictures/icon.png", QSize(160, 160), 1.0)));
-    Image1->setPixmap(Picture(":/pictures/banner.png", QSize(220, 29), ratio));
-    FlatButton1->setGlyph(Picture(":/pictures/button.png", QSize(235, 46), ratio));
+    ShowPictures();
     move(192, 114);
     connect(FlatButton1, &QAbstractButton::clicked, this, [this] { FlatButton1Click(FlatButton1); });
     FormCreate(this);
+}
+
+void TForm1::ShowPictures() {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == picturesRatio_) return;
+    picturesRatio_ = ratio;
+    Image1->setPixmap(Picture(":/pictures/banner.png", QSize(220, 29), ratio));
+    FlatButton1->setGlyph(Picture(":/pictures/button.png", QSize(235, 46), ratio));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Until shown the window has no screen of its own and takes the primary screen's ratio; from now on it is
+    // on a screen, and the pictures follow it there and wherever it is dragged.
+    connect(window()->windowHandle(), &QWindow::screenChanged, this, &TForm1::ShowPictures,
+            Qt::UniqueConnection);
+    ShowPictures();
 }
 
 void TForm1::FormCreate(QObject*) {

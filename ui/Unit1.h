@@ -6,6 +6,7 @@
 #include "ui_Unit1.h"
 
 class QCloseEvent;
+class QShowEvent;
 
 // What happens to the window after its close handler ran, which may change it: caFree, the default, closes
 // the window; caNone keeps it open.
@@ -27,8 +28,14 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Sets the banner and the button's picture drawn for the pixel ratio of the window's screen, unless
+    // they are already.
+    void ShowPictures();
+
     // The page is requested once per run, even when the close request arrives twice.
     bool closePageRequested_ = false;
+    qreal picturesRatio_ = 0;
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end tests of 星座配对 as a desktop program: the X11 window its menu entry promises, the program
-running natively on Wayland under a headless Weston, its texts under any locale, and the window at twice
-the scale.
+running natively on Wayland under a headless Weston, its texts under any locale and its window the same to
+the pixel in its users' locales, and the window at twice the scale.
 
 Usage: desktop_test.py PROGRAM PRINT_PAIRING [unittest options]
 Environment: XZPD_DESKTOP_FILE, the menu entry (resources/*.desktop); XZPD_WESTON_MODULE, the built
@@ -14,8 +14,6 @@ import configparser
 import os
 import shutil
 import struct
-import subprocess
-import tempfile
 import time
 import unittest
 import zlib
@@ -25,6 +23,7 @@ import pyatspi
 from e2e_harness import (ARTIFACTS, CONTROLS, DEADLINE, PLACES, RESULT, START, START_DEADLINE, TA_SIGN,
                          TITLE, YOUR_SIGN, Program, Screenshot, Session, close_page_url, poll, print_pairing,
                          run_tests, running_with, wait_for, wait_until_equal)
+from locales import in_locale, taken_character_map  # in tests/support, on the path by e2e_harness
 from Xlib import X, Xatom, display
 
 PICTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "pictures")
@@ -47,14 +46,18 @@ PICTURE_PLACES = [
 ]
 
 # Locales to run the program under, with the character set the C library then uses and the variables
-# that select it; texts must read the same in each. The first is the one the other tests run under. The
-# system need not have GB18030: it is generated into a folder of ours (LOCPATH), the system left alone.
+# that select it; texts must read the same in each. The first is the one the other tests run under; the
+# users' own is zh_CN.UTF-8. The system need not have those but C's: they are generated into a folder of
+# ours (LOCPATH), the system left alone.
 LOCALES = [
     ("C.UTF-8", "UTF-8", {"LANG": "C.UTF-8"}),
     ("C", "ANSI_X3.4-1968", {"LANG": "C", "LC_ALL": "C"}),
+    ("zh_CN.UTF-8", "UTF-8", {"LANG": "zh_CN.UTF-8"}),
     ("zh_CN.GB18030", "GB18030", {"LANG": "zh_CN.GB18030", "LC_ALL": "zh_CN.GB18030"}),
 ]
-GENERATED_LOCALES = {"zh_CN.GB18030": ("zh_CN", "GB18030")}  # name: (source, character map)
+# The locales users run the program in, Chinese and English: the window must be the same to the pixel in
+# each as in the first, whatever language the fonts' names come in (fontconfig names them in the locale's).
+WINDOW_LOCALES = ["C.UTF-8", "zh_CN.UTF-8", "zh_TW.UTF-8", "zh_HK.UTF-8", "en_US.UTF-8"]
 LOCALE_FOLDER = os.path.join(os.getcwd(), "locales")
 
 # The reading the locale test asks for: Aquarius for yourself, Leo for TA.
@@ -173,12 +176,9 @@ class AnyLocaleTest(unittest.TestCase):
         first = None
         for name, character_map, variables in LOCALES:
             with self.subTest(locale=name):
-                env = dict(variables)
-                if name in GENERATED_LOCALES:
-                    env["LOCPATH"] = self.generated_locales()
-                taken = subprocess.run(["locale", "charmap"], env=dict(Session.env, **env),
-                                       capture_output=True, text=True).stdout.strip()
-                self.assertEqual(taken, character_map, "the C library takes the locale")
+                env = in_locale(LOCALE_FOLDER, variables)
+                self.assertEqual(taken_character_map(dict(Session.env, **env)), character_map,
+                                 "the C library takes the locale")
                 texts = self.read_texts(name, env)
                 if first is None:
                     first = texts
@@ -206,24 +206,43 @@ class AnyLocaleTest(unittest.TestCase):
         finally:
             program.stop()
 
-    @staticmethod
-    def generated_locales():
-        """A folder for LOCPATH with the locales the system need not have; made once, kept in the build."""
-        for name, (source, character_map) in GENERATED_LOCALES.items():
-            if os.path.isdir(os.path.join(LOCALE_FOLDER, name)):
-                continue
-            os.makedirs(LOCALE_FOLDER, exist_ok=True)
-            unfinished = tempfile.mkdtemp(dir=LOCALE_FOLDER, prefix=".unfinished-")
-            try:
-                # Exit status 1 means warnings about the locale's sources, with the locale written.
-                made = subprocess.run(["localedef", "-i", source, "-f", character_map,
-                                       os.path.join(unfinished, name)], capture_output=True, text=True)
-                if made.returncode not in (0, 1) or not os.path.isdir(os.path.join(unfinished, name)):
-                    raise RuntimeError(f"localedef could not make {name}:\n{made.stdout}{made.stderr}")
-                os.rename(os.path.join(unfinished, name), os.path.join(LOCALE_FOLDER, name))
-            finally:
-                shutil.rmtree(unfinished, ignore_errors=True)
-        return LOCALE_FOLDER
+    def test_window_is_the_same_to_the_pixel_under_every_locale(self):
+        move_pointer_away(Session.xdisplay)
+        first = None
+        for name in WINDOW_LOCALES:
+            with self.subTest(locale=name):
+                env = in_locale(LOCALE_FOLDER, {"LANG": name})
+                self.assertEqual(taken_character_map(dict(Session.env, **env)), "UTF-8",
+                                 "the C library takes the locale")
+                program = Program(env=env, output=f"pixels-{name}")
+                try:
+                    program.wait_until_shown()
+                    shot = settled_screenshot(program, f"locale-{name}.png")
+                finally:
+                    program.stop()
+                if first is None:
+                    first = shot
+                    continue
+                differing = [index for index in range(0, len(shot.pixels), 3)
+                             if shot.pixels[index:index + 3] != first.pixels[index:index + 3]]
+                places = [divmod(index // 3, shot.width)[::-1] for index in differing[:5]]
+                self.assertEqual(len(differing), 0, f"pixels unlike under {WINDOW_LOCALES[0]} (the first at "
+                                 f"{places}; see artifacts/locale-*.png)")
+
+
+def settled_screenshot(program, file_name):
+    """The window's picture once it is painted (the result list's fill shows below the welcome) and stays as
+    it is from one screenshot to the next."""
+    x, y = 228, 354  # in the result list, below its rows
+    deadline = time.monotonic() + DEADLINE
+    last = None
+    while True:
+        shot = program.screenshot(file_name)
+        if (last is not None and shot.pixels == last.pixels and shot.pixel(x, y) == (192, 220, 192)) \
+                or time.monotonic() > deadline:
+            return shot
+        last = shot
+        time.sleep(0.3)
 
 
 class DoubleScaleTest(unittest.TestCase):

@@ -1,20 +1,24 @@
 #!/usr/bin/python3
-"""End-to-end test of 星座配对 started where there is no display to open its window on: it must say so on
-stderr and exit with a failure code of its own, not abort or crash (no signal, no core dump).
+"""End-to-end test of 星座配对 started where it cannot open its window: with no display, with one that no
+server answers, or on a working display without the Qt platform plugin to open the window with. It must say
+which on stderr, blaming the display only when the display cannot be reached, and exit with a failure code
+of its own, not abort or crash (no signal, no core dump).
 
 Usage: no_display_test.py PROGRAM PRINT_PAIRING [unittest options]
-Needs no X server: the program is started with no display, or with one that no server answers.
+The cases without a platform plugin run on a private X server (Xvfb); the others need none.
 """
 
 import os
 import re
 import resource
+import shutil
 import subprocess
 import tempfile
 import unittest
 
 import e2e_harness
 from e2e_harness import DEADLINE, run_tests
+from private_desktop import PrivateDesktop  # in tests/support, on the path by e2e_harness
 
 NAME = "xingzuo-peidui"
 NO_SERVER = "unanswered"  # stands for a display number that no server answers
@@ -45,32 +49,80 @@ def no_core_files():
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # a crash must show as a signal, not litter a core
 
 
+def run_until_exit(test, what, program, home, variables):
+    """Runs the program in the folder home with only the variables given (and PATH, LANG, HOME and
+    XDG_RUNTIME_DIR); checks that it exits with a failure code of its own and writes nothing to stdout.
+    Returns the lines of its stderr."""
+    env = dict({"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8", "HOME": home,
+                "XDG_RUNTIME_DIR": home}, **variables)
+    run = subprocess.run([program], env=env, cwd=home, stdin=subprocess.DEVNULL, capture_output=True,
+                         timeout=DEADLINE, preexec_fn=no_core_files)
+    stderr = run.stderr.decode("utf-8", "replace").splitlines()
+    test.assertGreater(run.returncode, 0,
+                       f"{what}: exit code (negative: ended by a signal); stderr: {stderr}")
+    test.assertEqual(run.stdout, b"", f"{what}: stdout")
+    return stderr
+
+
 class NoDisplayTest(unittest.TestCase):
     maxDiff = None
 
     def test_exits_with_a_message_and_no_signal(self):
         for what, display in CASES:
             with self.subTest(case=what), tempfile.TemporaryDirectory(prefix="xzpd-no-display-") as home:
-                env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8", "HOME": home,
-                       "XDG_RUNTIME_DIR": home}
+                variables = {}
                 if display is not None:
-                    env["DISPLAY"] = unanswered_display() if display == NO_SERVER else display
-                run = subprocess.run([e2e_harness.PROGRAM], env=env, cwd=home, stdin=subprocess.DEVNULL,
-                                     capture_output=True, timeout=DEADLINE, preexec_fn=no_core_files)
-                stderr = run.stderr.decode("utf-8", "replace").splitlines()
-                self.assertGreater(run.returncode, 0, f"{what}: exit code (negative: ended by a signal); "
-                                                      f"stderr: {stderr}")
-                self.assertEqual(run.stdout, b"", f"{what}: stdout")
+                    variables["DISPLAY"] = unanswered_display() if display == NO_SERVER else display
+                stderr = run_until_exit(self, what, e2e_harness.PROGRAM, home, variables)
                 if display == NO_SERVER:
-                    self.assertTrue(stderr and stderr[-1].startswith(f"{NAME}: cannot open a window"),
+                    self.assertTrue(stderr and stderr[-1].startswith(f"{NAME}: cannot open a window: the "
+                                                                     "display"),
                                     f"{what}: last line of stderr: {stderr}")
-                    self.assertTrue(any(env["DISPLAY"] in line for line in stderr),
-                                    f"{what}: stderr names the display {env['DISPLAY']}: {stderr}")
+                    self.assertTrue(any(variables["DISPLAY"] in line for line in stderr),
+                                    f"{what}: stderr names the display {variables['DISPLAY']}: {stderr}")
                 else:
                     self.assertEqual(len(stderr), 1, f"{what}: lines on stderr: {stderr}")
                     line = stderr[0]
                     self.assertTrue(line.startswith(f"{NAME}: ") and re.search(r"\bDISPLAY\b", line)
                                     and "WAYLAND_DISPLAY" in line, f"{what}: the line on stderr: {line}")
+
+
+# A working display, but no Qt platform plugin to open the window with: the program's last line names the
+# plugin that is missing, and the display is not blamed.
+PLUGIN_CASES = [
+    # what, variables, whether Qt finds no plugins at all (as after installing on a machine without Qt's
+    # platform plugins), the plugin missing
+    ("QT_QPA_PLATFORM names a plugin Qt lacks", {"QT_QPA_PLATFORM": "nonexistent"}, False, "nonexistent"),
+    ("no platform plugins installed", {}, True, "xcb"),
+]
+
+
+class NoPlatformPluginTest(unittest.TestCase):
+    maxDiff = None
+
+    def test_names_the_missing_plugin(self):
+        with PrivateDesktop("xzpd-no-plugin-") as desktop:
+            for what, variables, no_plugins, plugin in PLUGIN_CASES:
+                with self.subTest(case=what), tempfile.TemporaryDirectory(prefix="xzpd-no-plugin-") as home:
+                    program = e2e_harness.PROGRAM
+                    if no_plugins:
+                        program = self.copy_without_plugins(home)
+                    stderr = run_until_exit(self, what, program, home,
+                                            dict(variables, DISPLAY=desktop.env["DISPLAY"]))
+                    expected = f"{NAME}: cannot open a window: Qt's platform plugin \"{plugin}\" is missing"
+                    self.assertEqual(stderr[-1:], [expected], f"{what}: last line of stderr: {stderr}")
+                    self.assertFalse([line for line in stderr if re.search(r"\bdisplay\b", line, re.I)],
+                                     f"{what}: lines of stderr that blame the display")
+
+    @staticmethod
+    def copy_without_plugins(folder):
+        """A copy of the program beside a qt.conf that points Qt to an empty folder for its plugins."""
+        os.makedirs(os.path.join(folder, "plugins"))
+        copy = os.path.join(folder, os.path.basename(e2e_harness.PROGRAM))
+        shutil.copy2(e2e_harness.PROGRAM, copy)
+        with open(os.path.join(folder, "qt.conf"), "w") as settings:
+            settings.write(f"[Paths]\nPlugins={folder}/plugins\n")
+        return copy
 
 
 if __name__ == "__main__":
