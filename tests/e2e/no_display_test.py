@@ -14,7 +14,8 @@ import tempfile
 import unittest
 
 import e2e_harness
-from e2e_harness import DEADLINE, run_tests
+from e2e_harness import run_tests
+from support.waiting import DEADLINE
 
 NAME = "xingzuo-peidui"
 NO_SERVER = "unanswered"  # stands for a display number that no server answers
