@@ -13,11 +13,9 @@ import os
 import time
 import unittest
 
-from e2e_harness import CONTROLS, PLACES, RESULT, TITLE, Program, desktop, run_tests, start_desktop
+from e2e_harness import (CLIENT_POSITION, CLIENT_SIZE, CONTROLS, PLACES, RESULT, TITLE, Program, desktop,
+                         run_tests, start_desktop)
 from support.waiting import DEADLINE
-
-CLIENT_POSITION = (192, 114)
-CLIENT_SIZE = (457, 446)
 
 # Spots no text covers, and their colours: the layout's own, which a style sheet would repaint.
 COLOURS = [

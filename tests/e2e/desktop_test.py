@@ -20,16 +20,14 @@ import unittest
 
 import e2e_harness
 import pyatspi
-from e2e_harness import (CONTROLS, PLACES, RESULT, START, TA_SIGN, TITLE, YOUR_SIGN, Program, desktop,
-                         run_tests, start_desktop)
+from e2e_harness import (CLIENT_POSITION, CLIENT_SIZE, CONTROLS, PLACES, RESULT, START, TA_SIGN, TITLE,
+                         YOUR_SIGN, Program, desktop, run_tests, start_desktop)
 from support.core_texts import close_page_url, print_pairing
 from support.images import read_png
 from support.processes import running_with
 from support.waiting import DEADLINE, START_DEADLINE, poll, wait_for, wait_until_equal
 
 PICTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "pictures")
-CLIENT_POSITION = (192, 114)
-CLIENT_SIZE = (457, 446)
 
 # The group boxes besides the controls the harness knows: x, y, width, height in window-client coordinates.
 FRAMES = [

@@ -64,6 +64,9 @@ CONTROLS = [
     (RESULT, "list", (8, 224, 441, 156)),
 ]
 PLACES = {name: place for name, _, place in CONTROLS}
+# Where the window's client area lands on the desktop's 1024x768 screen, and its size.
+CLIENT_POSITION = (192, 114)
+CLIENT_SIZE = (457, 446)
 
 PROGRAM = None  # from the command line, by run_tests
 ARTIFACTS = os.path.join(os.getcwd(), "artifacts")

@@ -15,14 +15,12 @@ import subprocess
 import time
 import unittest
 
-from e2e_harness import (CONTROLS, PLACES, RESULT, START, TA_SIGN, TITLE, YOUR_NAME, YOUR_SIGN, Program,
-                         desktop, run_tests, start_desktop)
+from e2e_harness import (CLIENT_POSITION, CLIENT_SIZE, CONTROLS, PLACES, RESULT, START, TA_SIGN, TITLE,
+                         YOUR_NAME, YOUR_SIGN, Program, desktop, run_tests, start_desktop)
 from support.core_texts import close_page_url, print_pairing
 from support.processes import running_with
 from support.waiting import DEADLINE, poll, wait_until_equal
 
-CLIENT_POSITION = (192, 114)
-CLIENT_SIZE = (457, 446)
 CHOOSER_PROMPT = "选择"
 
 # Both sign choosers list these, in this order.
