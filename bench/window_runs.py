@@ -9,8 +9,6 @@ import select
 import statistics
 import time
 
-from support.desktop import NULL_OPENER
-from support.program import Program
 from support.waiting import DEADLINE
 from Xlib import X
 from Xlib.ext import damage
@@ -57,15 +55,14 @@ class Paints:
 
 
 class Run:
-    """One run of a program on the private desktop, from exec to exit, with a stand-in xdg-open that opens
-    nothing."""
+    """One run of a program, from exec to exit: program is a support.program.Program just started on the
+    desktop that paints watches, with a stand-in xdg-open that opens nothing (desktop.NULL_OPENER)."""
 
-    def __init__(self, paints, program, name, damage_level=damage.DamageReportNonEmpty):
+    def __init__(self, paints, program, damage_level=damage.DamageReportNonEmpty):
         self.paints = paints
+        self.program = program
         self.damage_level = damage_level
-        self.name = name
         self.windows = {}  # id -> [window, width, height, mapped]
-        self.program = Program(paints.desktop, [program], opener=NULL_OPENER, output=name)
 
     def handle(self, event):
         """Follows the program's windows; returns the window a damage event reports, else None.
