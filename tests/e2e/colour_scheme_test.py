@@ -14,8 +14,8 @@ import os
 import time
 import unittest
 
-from e2e_harness import (DEADLINE, PLACES, RESULT, YOUR_NAME, YOUR_SIGN, Program, Session, run_tests,
-                         wait_until_equal)
+from e2e_harness import PLACES, RESULT, YOUR_NAME, YOUR_SIGN, Program, desktop, run_tests, start_desktop
+from support.waiting import DEADLINE, wait_until_equal
 
 TEAL, PURPLE, YELLOW, MONEY_GREEN = (0, 128, 128), (128, 0, 128), (255, 255, 0), (192, 220, 192)
 WHITE, BLACK, HIGHLIGHT = (255, 255, 255), (0, 0, 0), (0, 0, 128)
@@ -59,11 +59,11 @@ SCHEMES = [
 
 
 def setUpModule():
-    Session.start()
+    start_desktop()
 
 
 def tearDownModule():
-    Session.stop()
+    desktop.stop()
 
 
 def distance(a, b):
@@ -87,14 +87,14 @@ class ColourSchemeTest(unittest.TestCase):
     maxDiff = None
 
     def test_each_scheme(self):
-        for name, desktop, (settings_path, settings), chooser_fill, chooser_text in SCHEMES:
+        for name, variables, (settings_path, settings), chooser_fill, chooser_text in SCHEMES:
             with self.subTest(scheme=name):
                 file_name = "".join(c if c.isalnum() else "-" for c in name)
-                config = os.path.join(Session.folder, "scheme-" + file_name)
+                config = os.path.join(desktop.folder, "scheme-" + file_name)
                 os.makedirs(os.path.dirname(os.path.join(config, settings_path)), exist_ok=True)
                 with open(os.path.join(config, settings_path), "w") as settings_file:
                     settings_file.write(settings)
-                program = Program(env=dict(desktop, XDG_CONFIG_HOME=config), output="scheme-" + file_name)
+                program = Program(env=dict(variables, XDG_CONFIG_HOME=config), output="scheme-" + file_name)
                 try:
                     program.wait_until_shown()
                     self.check_window(program, file_name, chooser_fill, chooser_text)
@@ -143,8 +143,7 @@ class ColourSchemeTest(unittest.TestCase):
 
         # A click marks the second welcome row: white text on teal.
         marked_y = list_y + 1 + ROW_HEIGHT
-        Session.xdotool("mousemove", "--sync", program.origin[0] + 100, program.origin[1] + marked_y + 8,
-                        "click", "1")
+        program.click_at(100, marked_y + 8)
         shot = self.shot_when(program, f"scheme-{file_name}-marked.png",
                               lambda s: s.pixel(list_x + list_width - 4, marked_y + 8) == TEAL)
         expect("the marked row", text_pixels(shot, (list_x + 3, marked_y, 200, ROW_HEIGHT), TEAL, WHITE) >= 5,
@@ -152,8 +151,7 @@ class ColourSchemeTest(unittest.TestCase):
 
         # The drop-down list: its rows like the field, the row under the mouse white on dark blue.
         program.click(YOUR_SIGN, x_offset=width - 8)
-        Session.xdotool("mousemove", "--sync", program.origin[0] + x + 60,
-                        program.origin[1] + y + height + 2 * DROP_DOWN_ROW_HEIGHT + 6)
+        program.move_pointer_to(x + 60, y + height + 2 * DROP_DOWN_ROW_HEIGHT + 6)
 
         def highlighted_row(s):
             rows = [ry for ry in range(y + height, y + height + 8 * DROP_DOWN_ROW_HEIGHT)

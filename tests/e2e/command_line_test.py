@@ -13,10 +13,9 @@ import os
 import time
 import unittest
 
-from e2e_harness import CONTROLS, DEADLINE, PLACES, RESULT, TITLE, Program, Session, run_tests
-
-CLIENT_POSITION = (192, 114)
-CLIENT_SIZE = (457, 446)
+from e2e_harness import (CLIENT_POSITION, CLIENT_SIZE, CONTROLS, PLACES, RESULT, TITLE, Program, desktop,
+                         run_tests, start_desktop)
+from support.waiting import DEADLINE
 
 # Spots no text covers, and their colours: the layout's own, which a style sheet would repaint.
 COLOURS = [
@@ -39,18 +38,18 @@ COMMAND_LINES = [
 
 
 def setUpModule():
-    Session.start()
+    start_desktop()
 
 
 def tearDownModule():
-    Session.stop()
+    desktop.stop()
 
 
 class CommandLineTest(unittest.TestCase):
     maxDiff = None
 
     def test_qt_options_change_nothing(self):
-        folder = os.path.join(Session.folder, "command-line")
+        folder = os.path.join(desktop.folder, "command-line")
         os.makedirs(folder)
         with open(os.path.join(folder, "red.qss"), "w") as style_sheet:
             style_sheet.write("* { background: rgb(255, 0, 0); color: rgb(255, 0, 0); }\n")
@@ -74,9 +73,6 @@ class CommandLineTest(unittest.TestCase):
 
     def look(self, program, name):
         """What a user sees of the window, and what the program wrote."""
-        title = program.window.get_full_property(Session.xdisplay.intern_atom("_NET_WM_NAME"),
-                                                 Session.xdisplay.intern_atom("UTF8_STRING"))
-        geometry = program.window.get_geometry()
         # Polled: the window may not be painted yet although its accessible tree is complete.
         deadline = time.monotonic() + DEADLINE
         while True:
@@ -92,8 +88,7 @@ class CommandLineTest(unittest.TestCase):
         for x, y, width, height in DRAWINGS:
             for row in range(y, y + height):
                 drawn.update(b"".join(bytes(shot.pixel(column, row)) for column in range(x, x + width)))
-        return {"title": title.value.decode("utf-8") if title else None,
-                "client area": (geometry.width, geometry.height), "position": program.origin,
+        return {"title": program.window_title(), "client area": program.size, "position": program.origin,
                 "places": [program.place(program.control(name)) for name, _, _ in CONTROLS],
                 "colours": colours, "background": shot.pixel(2, 2), "yellow label": yellow > 30,
                 "banner and result list": drawn.hexdigest(), "output": program.output()}

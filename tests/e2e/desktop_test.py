@@ -13,22 +13,20 @@ and the screenshots go to ./artifacts/; the generated locales stay in ./locales/
 import configparser
 import os
 import shutil
-import struct
 import time
 import unittest
-import zlib
 
 import e2e_harness
 import pyatspi
-from e2e_harness import (ARTIFACTS, CONTROLS, DEADLINE, PLACES, RESULT, START, START_DEADLINE, TA_SIGN,
-                         TITLE, YOUR_SIGN, Program, Screenshot, Session, close_page_url, poll, print_pairing,
-                         run_tests, running_with, wait_for, wait_until_equal)
-from locales import in_locale, taken_character_map  # in tests/support, on the path by e2e_harness
-from Xlib import X, Xatom, display
+from e2e_harness import (CLIENT_POSITION, CLIENT_SIZE, CONTROLS, PLACES, RESULT, START, TA_SIGN, TITLE,
+                         YOUR_SIGN, Program, desktop, run_tests, start_desktop)
+from support.core_texts import close_page_url, print_pairing
+from support.images import read_png
+from support.locales import in_locale, taken_character_map
+from support.processes import running_with
+from support.waiting import DEADLINE, START_DEADLINE, poll, wait_for, wait_until_equal
 
 PICTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "pictures")
-CLIENT_POSITION = (192, 114)
-CLIENT_SIZE = (457, 446)
 
 # The group boxes besides the controls the harness knows: x, y, width, height in window-client coordinates.
 FRAMES = [
@@ -65,11 +63,11 @@ READING_SIGNS = (0, 6)
 
 
 def setUpModule():
-    Session.start()
+    start_desktop()
 
 
 def tearDownModule():
-    Session.stop()
+    desktop.stop()
 
 
 def read_desktop_entry():
@@ -81,60 +79,17 @@ def read_desktop_entry():
     return os.path.basename(path).removesuffix(".desktop"), entry["Desktop Entry"]
 
 
-def read_png(path):
-    """An 8-bit RGBA picture as (width, height, rows of bytes), 4 bytes a pixel."""
-    with open(path, "rb") as png:
-        data = png.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError(f"{path} is no PNG")
-    position, compressed = 8, b""
-    while position < len(data):
-        length, kind = struct.unpack(">I4s", data[position:position + 8])
-        body = data[position + 8:position + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if (depth, colour_type, interlace) != (8, 6, 0):
-                raise ValueError(f"{path} is not 8-bit RGBA without interlacing")
-        elif kind == b"IDAT":
-            compressed += body
-        position += 12 + length
-    raw, stride = zlib.decompress(compressed), width * 4
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        start = y * (stride + 1)
-        method, row = raw[start], bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            left = row[i - 4] if i >= 4 else 0
-            up = previous[i]
-            up_left = previous[i - 4] if i >= 4 else 0
-            if method == 1:
-                row[i] = (row[i] + left) & 0xFF
-            elif method == 2:
-                row[i] = (row[i] + up) & 0xFF
-            elif method == 3:
-                row[i] = (row[i] + (left + up) // 2) & 0xFF
-            elif method == 4:
-                guess = left + up - up_left
-                nearest = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
-                              (abs(guess - up_left), 2, up_left))[2]
-                row[i] = (row[i] + nearest) & 0xFF
-        rows.append(bytes(row))
-        previous = row
-    return width, height, rows
-
-
 def picture_differences(shot, art, origin, clip):
-    """Opaque pixels of the art that the screenshot does not show exactly, at origin and inside clip
+    """Opaque pixels of the art (RGBA) that the screenshot does not show exactly, at origin and inside clip
     (x, y, width, height), all in screenshot pixels. Returns (pixels compared, list of differences)."""
-    width, height, rows = art
     left, top, clip_width, clip_height = clip
     compared, differences = 0, []
-    for y in range(height):
-        for x in range(width):
+    for y in range(art.height):
+        for x in range(art.width):
             at = (origin[0] + x, origin[1] + y)
             if not (left <= at[0] < left + clip_width and top <= at[1] < top + clip_height):
                 continue
-            red, green, blue, alpha = rows[y][4 * x:4 * x + 4]
+            red, green, blue, alpha = art.pixel(x, y)
             if alpha != 255:
                 continue  # blended with what lies below
             compared += 1
@@ -177,7 +132,7 @@ class AnyLocaleTest(unittest.TestCase):
         for name, character_map, variables in LOCALES:
             with self.subTest(locale=name):
                 env = in_locale(LOCALE_FOLDER, variables)
-                self.assertEqual(taken_character_map(dict(Session.env, **env)), character_map,
+                self.assertEqual(taken_character_map(dict(desktop.env, **env)), character_map,
                                  "the C library takes the locale")
                 texts = self.read_texts(name, env)
                 if first is None:
@@ -207,12 +162,12 @@ class AnyLocaleTest(unittest.TestCase):
             program.stop()
 
     def test_window_is_the_same_to_the_pixel_under_every_locale(self):
-        move_pointer_away(Session.xdisplay)
+        desktop.x_server.move_pointer_away()
         first = None
         for name in WINDOW_LOCALES:
             with self.subTest(locale=name):
                 env = in_locale(LOCALE_FOLDER, {"LANG": name})
-                self.assertEqual(taken_character_map(dict(Session.env, **env)), "UTF-8",
+                self.assertEqual(taken_character_map(dict(desktop.env, **env)), "UTF-8",
                                  "the C library takes the locale")
                 program = Program(env=env, output=f"pixels-{name}")
                 try:
@@ -256,33 +211,22 @@ class DoubleScaleTest(unittest.TestCase):
         double_art = {name: read_png(os.path.join(PICTURES, f"{name}@2x.png")) for name in names}
 
         # The window at scale 1 on the shared server, to compare the controls' edges with.
-        move_pointer_away(Session.xdisplay)
+        desktop.x_server.move_pointer_away()
         plain = Program(output="scale-1")
         self.addCleanup(plain.stop)
         plain.wait_until_shown()
         plain_shot = self.check_pictures(lambda: plain.screenshot("scale-1.png"), plain_art, 1)
         plain.stop()
 
-        x_server = ":" + Session.spawn_and_read_line(
-            ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "2048x1536x24", "-dpi", "96", "-nolisten", "tcp",
-             "-noreset"], "xvfb-scale-2")
-        xdisplay = display.Display(x_server)
-        self.addCleanup(xdisplay.close)
-        move_pointer_away(xdisplay)
-        program = Program(env={"DISPLAY": x_server, "QT_SCALE_FACTOR": "2"}, output="scale-2")
+        x_server = desktop.start_x_server((2048, 1536), "xvfb-scale-2")
+        x_server.move_pointer_away()
+        program = Program(x_server=x_server, env={"QT_SCALE_FACTOR": "2"}, output="scale-2")
         self.addCleanup(program.stop)
-        window = wait_for("the window at scale 2", lambda: find_x_window(xdisplay, program), START_DEADLINE)
-        geometry = window.get_geometry()
-        origin = xdisplay.screen().root.translate_coords(window, 0, 0)
-        self.assertEqual((geometry.width, geometry.height), tuple(2 * n for n in CLIENT_SIZE), "client area")
-        self.assertEqual((origin.x, origin.y), tuple(2 * n for n in CLIENT_POSITION), "window position")
+        program.wait_until_mapped()
+        self.assertEqual(program.size, tuple(2 * n for n in CLIENT_SIZE), "client area")
+        self.assertEqual(program.origin, tuple(2 * n for n in CLIENT_POSITION), "window position")
 
-        def take():
-            shot = Screenshot(xdisplay, (origin.x, origin.y), (geometry.width, geometry.height))
-            shot.save(os.path.join(ARTIFACTS, "scale-2.png"))
-            return shot
-
-        shot = self.check_pictures(take, double_art, 2)
+        shot = self.check_pictures(lambda: program.screenshot("scale-2.png"), double_art, 2)
         # Each pixel on a control's edge, and just outside it, becomes a 2x2 block of the same colour.
         for name, place in FRAMES:
             wrong = []
@@ -317,24 +261,6 @@ class DoubleScaleTest(unittest.TestCase):
         self.assertEqual(found, {}, f"pictures at scale {scale}: pixels unlike the art (how many, of how "
                          f"many compared, the first as place, art, screen; see artifacts/scale-{scale}.png)")
         return shot
-
-
-def move_pointer_away(xdisplay):
-    """To the screen's bottom-left corner, off the window, so that no control shows itself hovered."""
-    xdisplay.screen().root.warp_pointer(0, xdisplay.screen().height_in_pixels - 1)
-    xdisplay.flush()
-
-
-def find_x_window(xdisplay, program):
-    """The program's mapped window on the X server of xdisplay."""
-    if program.process.poll() is not None:
-        raise AssertionError(f"the program exited with {program.process.returncode}")
-    pid_atom = xdisplay.intern_atom("_NET_WM_PID")
-    for window in xdisplay.screen().root.query_tree().children:
-        pid = window.get_full_property(pid_atom, Xatom.CARDINAL)
-        if pid and pid.value[0] == program.pid and window.get_attributes().map_state == X.IsViewable:
-            return window
-    return None
 
 
 class WaylandTest(unittest.TestCase):
@@ -387,14 +313,14 @@ class WaylandTest(unittest.TestCase):
 
 
 class Weston:
-    """A headless Weston on Session's runtime folder, with weston_toplevels.so to list and close windows."""
+    """A headless Weston on the desktop, with weston_toplevels.so to list and close windows."""
 
     runs = 0
 
     def __init__(self):
         Weston.runs += 1
         self.socket = f"xzpd-wayland-{Weston.runs}"
-        self.folder = os.path.join(Session.folder, self.socket)
+        self.folder = os.path.join(desktop.folder, self.socket)
         os.makedirs(self.folder)
         self.requests = os.path.join(self.folder, "requests")
         os.mkfifo(self.requests, 0o600)
@@ -407,10 +333,9 @@ class Weston:
                                "missing when the build was configured; scripts/deps test installs it)")
         if not shutil.which("weston"):
             raise RuntimeError("weston is missing (scripts/deps test installs it)")
-        Session.spawn(["weston", "--backend=headless-backend.so", f"--socket={self.socket}", "--no-config",
-                       "--idle-time=0", f"--modules={module}", f"--toplevel-requests={self.requests}"],
-                      "weston", env=Session.env)
-        process = Session.processes[-1]
+        process = desktop.spawn(["weston", "--backend=headless-backend.so", f"--socket={self.socket}",
+                                 "--no-config", "--idle-time=0", f"--modules={module}",
+                                 f"--toplevel-requests={self.requests}"], "weston")
 
         def answers():
             if process.poll() is not None:

@@ -10,8 +10,11 @@ Program output goes to ./artifacts/hostile-*.log. Needs what window_test.py need
 import os
 import unittest
 
-from e2e_harness import (HANGING_OPENER, RECORDING_OPENER, START, Program, Session, close_page_url, poll,
-                         print_pairing, run_tests, running_with, wait_for, wait_until_equal)
+from e2e_harness import START, Program, desktop, run_tests, start_desktop
+from support.core_texts import close_page_url, print_pairing
+from support.desktop import HANGING_OPENER, RECORDING_OPENER
+from support.processes import running_with
+from support.waiting import poll, wait_for, wait_until_equal
 
 # A user who closes the window expects it gone at once; a second is generous even on a busy machine.
 EXIT_DEADLINE = 1.0
@@ -29,11 +32,11 @@ CASES = [
 
 
 def setUpModule():
-    Session.start()
+    start_desktop()
 
 
 def tearDownModule():
-    Session.stop()
+    desktop.stop()
 
 
 class HostileTest(unittest.TestCase):
@@ -45,7 +48,7 @@ class HostileTest(unittest.TestCase):
             with self.subTest(case=what):
                 folders = None
                 if path == NOTHING_ON_PATH:
-                    folders = [os.path.join(Session.folder, f"empty-bin{number}")]
+                    folders = [os.path.join(desktop.folder, f"empty-bin{number}")]
                     os.makedirs(folders[0])
                 program = Program(opener=opener, path=folders, output=f"hostile-{number}")
                 try:

@@ -17,8 +17,9 @@ import tempfile
 import unittest
 
 import e2e_harness
-from e2e_harness import DEADLINE, run_tests
-from private_desktop import PrivateDesktop  # in tests/support, on the path by e2e_harness
+from e2e_harness import run_tests
+from support.desktop import PrivateDesktop
+from support.waiting import DEADLINE
 
 NAME = "xingzuo-peidui"
 NO_SERVER = "unanswered"  # stands for a display number that no server answers

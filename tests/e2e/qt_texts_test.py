@@ -16,20 +16,21 @@ import unittest
 
 import e2e_harness
 import pyatspi
-from e2e_harness import (DEADLINE, PLACES, YOUR_NAME, YOUR_SIGN, Program, Session, print_pairing, run_tests,
-                         wait_until_equal)
+from e2e_harness import PLACES, YOUR_NAME, YOUR_SIGN, Program, desktop, run_tests, start_desktop
 from gi.repository import GLib
+from support.core_texts import print_pairing
+from support.waiting import DEADLINE, wait_until_equal
 
 CHINESE_MENU = ["撤消(U)", "重做(R)", "剪切(T)", "复制(C)", "粘贴(P)", "删除", "全选"]
 ENGLISH_MENU = ["Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"]
 
 
 def setUpModule():
-    Session.start()
+    start_desktop()
 
 
 def tearDownModule():
-    Session.stop()
+    desktop.stop()
 
 
 def edit_menu(program, field):
@@ -45,8 +46,7 @@ def edit_menu(program, field):
     pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
     try:
         x, y, _, height = PLACES[field]
-        at = (program.origin[0] + x + 40, program.origin[1] + y + height // 2)
-        Session.xdotool("mousemove", "--sync", *at, "click", "3")
+        program.click_at(x + 40, y + height // 2, button=3)
         deadline = time.monotonic() + DEADLINE
         while not shown and time.monotonic() < deadline:
             GLib.MainContext.default().iteration(False)
@@ -75,7 +75,7 @@ class QtTextsTest(unittest.TestCase):
 
     def test_runs_with_english_menus_where_qt_translations_are_missing(self):
         # A copy of the program beside a qt.conf that points Qt to an empty folder for its translations.
-        folder = os.path.join(Session.folder, "no-translations")
+        folder = os.path.join(desktop.folder, "no-translations")
         os.makedirs(os.path.join(folder, "translations"))
         copy = os.path.join(folder, os.path.basename(e2e_harness.PROGRAM))
         shutil.copy2(e2e_harness.PROGRAM, copy)

@@ -7,7 +7,7 @@ PRINT_PAIRING prints the rows the core composes, so that no reading text is copi
 Screenshots and server logs go to ./artifacts/ (CTest runs this in the build folder of tests/e2e).
 Needs Debian's Python with python3-pyatspi and python3-xlib, Xvfb, xdotool, dbus-daemon, dbus-send and
 at-spi2-core (scripts/deps test installs them). The private desktop, the program's runs and the clean-up
-come from e2e_harness.py.
+come from the support layer (tests/support) through e2e_harness.py.
 """
 
 import string
@@ -15,12 +15,12 @@ import subprocess
 import time
 import unittest
 
-from e2e_harness import (CONTROLS, DEADLINE, PLACES, RESULT, START, TA_SIGN, TITLE, YOUR_NAME, YOUR_SIGN,
-                         Program, Session, close_page_url, poll, print_pairing, run_tests, running_with,
-                         wait_until_equal)
+from e2e_harness import (CLIENT_POSITION, CLIENT_SIZE, CONTROLS, PLACES, RESULT, START, TA_SIGN, TITLE,
+                         YOUR_NAME, YOUR_SIGN, Program, desktop, run_tests, start_desktop)
+from support.core_texts import close_page_url, print_pairing
+from support.processes import running_with
+from support.waiting import DEADLINE, poll, wait_until_equal
 
-CLIENT_POSITION = (192, 114)
-CLIENT_SIZE = (457, 446)
 CHOOSER_PROMPT = "选择"
 
 # Both sign choosers list these, in this order.
@@ -62,11 +62,11 @@ RESULT_STEPS = [
 # ---- The tests ----
 
 def setUpModule():
-    Session.start()
+    start_desktop()
 
 
 def tearDownModule():
-    Session.stop()
+    desktop.stop()
 
 
 class WindowTest(unittest.TestCase):
@@ -79,11 +79,8 @@ class WindowTest(unittest.TestCase):
 
     def test_window_opens_with_welcome_and_nothing_chosen(self):
         program = self.program
-        title = program.window.get_full_property(Session.xdisplay.intern_atom("_NET_WM_NAME"),
-                                                 Session.xdisplay.intern_atom("UTF8_STRING"))
-        self.assertEqual(title.value.decode("utf-8") if title else None, TITLE, "window caption")
-        geometry = program.window.get_geometry()
-        self.assertEqual((geometry.width, geometry.height), CLIENT_SIZE, "client area")
+        self.assertEqual(program.window_title(), TITLE, "window caption")
+        self.assertEqual(program.size, CLIENT_SIZE, "client area")
         self.assertEqual(program.origin, CLIENT_POSITION, "window position")
 
         for name, role, place in CONTROLS:
@@ -155,7 +152,8 @@ class WindowTest(unittest.TestCase):
 
     def test_close_hands_the_site_to_the_desktop_once(self):
         program = self.program
-        self.assertIn(Session.xdisplay.intern_atom("WM_DELETE_WINDOW"), program.window.get_wm_protocols(),
+        delete_window = desktop.x_server.display.intern_atom("WM_DELETE_WINDOW")
+        self.assertIn(delete_window, program.window.get_wm_protocols(),
                       "the window takes a window manager's close request")
         self.assertEqual(program.opened_urls(), [], "URLs opened before the close")
 

@@ -13,8 +13,10 @@ import shutil
 import unittest
 
 import e2e_harness
-from e2e_harness import (ARTIFACTS, START, Program, Session, close_page_url, poll, print_pairing, run_tests,
-                         running_with, wait_until_equal)
+from e2e_harness import ARTIFACTS, START, Program, desktop, run_tests, start_desktop
+from support.core_texts import close_page_url, print_pairing
+from support.processes import running_with
+from support.waiting import poll, wait_until_equal
 
 # Everything that can create, change or remove a file, and the calls that tell which process is which.
 TRACED = ("%file,%process,write,writev,pwrite64,pwritev,pwritev2,sendfile,copy_file_range,splice,"
@@ -179,11 +181,11 @@ def inside(path, folder):
 
 
 def setUpModule():
-    Session.start()
+    start_desktop()
 
 
 def tearDownModule():
-    Session.stop()
+    desktop.stop()
 
 
 class WritesNothingTest(unittest.TestCase):
@@ -193,7 +195,7 @@ class WritesNothingTest(unittest.TestCase):
         if not shutil.which("strace"):
             self.fail("strace is missing (scripts/deps test installs it)")
         names = ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "TMPDIR")
-        folders = {name: os.path.join(Session.folder, "own", name.lower()) for name in names}
+        folders = {name: os.path.join(desktop.folder, "own", name.lower()) for name in names}
         for folder in folders.values():
             os.makedirs(folder, mode=0o700)
         trace = os.path.join(ARTIFACTS, "writes-nothing.strace")

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-"""The Windows program under Wine, run as a Windows user runs it, on a private desktop
-(tests/support/private_desktop.py) with a private Wine prefix: its window and what it draws, a reading
-chosen with real input, the close-time page handed to the Windows shell, a Windows without Chinese system
-fonts, and the installer's silent install and uninstall.
+"""The Windows program under Wine, run as a Windows user runs it, on a private desktop with a private Wine
+prefix (tests/support: desktop, wine): its window and what it draws, a reading chosen with real input, the
+close-time page handed to the Windows shell, a Windows without Chinese system fonts, and the installer's
+silent install and uninstall.
 
 Wine exposes nothing of what Qt draws, so the window is read by its pixels: the reading is compared with
 the Linux build's rendering of the same window on the same X server, with the same font.
@@ -18,31 +18,27 @@ Usage: wine_test.py DIST LINUX_PROGRAM PRINT_PAIRING APP_ID VERSION FORM [unitte
 
 import glob
 import os
-import re
-import select
 import shutil
-import subprocess
 import sys
 import time
 import unittest
 from collections import namedtuple
 from xml.etree import ElementTree
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from private_desktop import (RECORDING_OPENER, PrivateDesktop, Screenshot, become_subreaper,  # noqa: E402
-                             end_all_processes, end_processes, install_url_opener, opened_urls,
-                             reap_children, running_with_environment)
-from Xlib import X  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from support import core_texts, processes, runner  # noqa: E402
+from support.core_texts import close_page_url, print_pairing  # noqa: E402
+from support.desktop import PrivateDesktop  # noqa: E402
+from support.program import Program  # noqa: E402
+from support.waiting import wait_for  # noqa: E402
+from support.wine import START_DEADLINE, WinePrefix  # noqa: E402
 
-DIST = LINUX_PROGRAM = PRINT_PAIRING = APP_ID = VERSION = None  # from the command line
+DIST = LINUX_PROGRAM = APP_ID = VERSION = None  # from the command line
 ARTIFACTS = os.path.join(os.getcwd(), "artifacts")
 
-WINE = "/usr/lib/wine/wine64"
-WINESERVER = "/usr/lib/wine/wineserver"
 TITLE = "星座配对"
 DEADLINE = 30.0
 DROID_SANS_FALLBACK = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"
-START_DEADLINE = 120.0  # Wine's first start in a new prefix is slow
 
 # The layout's colours. The places that show them and where to click come from the form (read_layout).
 TEAL, PURPLE, YELLOW, MONEY_GREEN = (0, 128, 128), (128, 0, 128), (255, 255, 0), (192, 220, 192)
@@ -91,22 +87,6 @@ def read_layout(form):
     RESULT_LIST_INSIDE = (result.x + 2, result.y + 2, result.width - 4, result.height - 4)  # within its frame
 
 
-def print_pairing(*arguments):
-    output = subprocess.run([PRINT_PAIRING, *map(str, arguments)], check=True, capture_output=True).stdout
-    return output.decode("utf-8").split("\n")[:-1]
-
-
-def wait_for(what, probe, timeout=DEADLINE):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"gave up after {timeout:.0f} s waiting for {what}")
-        time.sleep(0.1)
-
-
 # ---- Pixels ----
 
 def ink_mask(shot, area, background, threshold=120):
@@ -132,189 +112,66 @@ def inked_rows(mask):
 
 # ---- The desktop, the prefix and the programs on them ----
 
-class Desktop:
-    """The private desktop with one Wine prefix for all tests of this file."""
-
-    desktop = None
-    env = None
-    prefix = None
-
-    @classmethod
-    def start(cls):
-        os.makedirs(ARTIFACTS, exist_ok=True)
-        cls.desktop = PrivateDesktop("xzpd-wine-", logs=ARTIFACTS)
-        cls.desktop.start()
-        cls.prefix = os.path.join(cls.desktop.folder, "wine")
-        cls.env = cls.new_prefix(cls.prefix)
-
-    @classmethod
-    def new_prefix(cls, prefix, **variables):
-        """Makes a 64-bit Wine prefix, without the .NET and browser-engine installers, which would stop to
-        ask; returns the environment that uses it."""
-        env = dict(cls.desktop.env, WINEPREFIX=prefix, WINELOADER=WINE, WINEARCH="win64", WINEDEBUG="-all",
-                   WINEDLLOVERRIDES="mscoree,mshtml=", **variables)
-        started = time.monotonic()
-        subprocess.run([WINE, "wineboot", "--init"], env=env, check=True, capture_output=True,
-                       timeout=START_DEADLINE)
-        subprocess.run([WINESERVER, "--wait"], env=env, check=True, timeout=START_DEADLINE)
-        print(f"Wine prefix made in {time.monotonic() - started:.1f} s", flush=True)
-        return env
-
-    @classmethod
-    def stop(cls):
-        if cls.env:
-            subprocess.run([WINESERVER, "--kill"], env=cls.env, capture_output=True)
-            cls.env = None
-        if cls.desktop:
-            cls.desktop.stop()
-
-    @classmethod
-    def windows_path(cls, *parts):
-        """A file in the prefix's C: drive, as a Linux path."""
-        return os.path.join(cls.prefix, "drive_c", *parts)
-
-    @classmethod
-    def wine(cls, *arguments, **options):
-        """Runs a Wine command to its end; returns its result."""
-        return subprocess.run([WINE, *arguments], env=cls.env, capture_output=True, text=True,
-                              timeout=START_DEADLINE, **options)
+desktop = PrivateDesktop("xzpd-wine-", logs=ARTIFACTS)
+prefix = None  # the Wine prefix all tests share but one
 
 
-class Program:
-    """One run of a program on the desktop, with a stand-in URL opener (or none) first on PATH."""
-
-    runs = 0
-
-    def __init__(self, command, opener=RECORDING_OPENER, env=None, name="program"):
-        Program.runs += 1
-        self.folder = os.path.join(Desktop.desktop.folder, f"run{Program.runs}")
-        os.makedirs(os.path.join(self.folder, "bin"))
-        self.record = os.path.join(self.folder, "opened-urls")
-        open(self.record, "w").close()
-        self.marker = f"XZPD_WINE_RUN={self.folder}"
-        environment = dict(Desktop.env, XZPD_WINE_RUN=self.folder, **(env or {}))
-        if opener is None:
-            # No browser at all: nothing that winebrowser tries (xdg-open, firefox, ...) is found.
-            environment["PATH"] = os.path.join(self.folder, "bin")
-        else:
-            # Wine's browser bridge (winebrowser) hands the page to the desktop's URL opener.
-            install_url_opener(os.path.join(self.folder, "bin"), opener, self.record)
-            environment["PATH"] = os.path.join(self.folder, "bin") + os.pathsep + environment["PATH"]
-        self.name = f"{name}{Program.runs}"
-        self.process = Desktop.desktop.spawn(command, self.name, env=environment)
-        self.window = None
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        end_processes(lambda: running_with_environment(self.marker), reap_children)
-
-    def output(self):
-        with open(Desktop.desktop.log(self.name), encoding="utf-8", errors="replace") as log:
-            return log.read()
-
-    # -- the window --
-
-    def find_window(self):
-        if self.process.poll() is not None:
-            raise AssertionError(f"the program exited with {self.process.returncode} before showing its "
-                                 f"window:\n{self.output()}")
-        xdisplay = Desktop.desktop.xdisplay
-        name_atom, utf8 = xdisplay.intern_atom("_NET_WM_NAME"), xdisplay.intern_atom("UTF8_STRING")
-        pid_atom = xdisplay.intern_atom("_NET_WM_PID")
-        for window in xdisplay.screen().root.query_tree().children:
-            try:
-                name = window.get_full_property(name_atom, utf8)
-                pid = window.get_full_property(pid_atom, X.AnyPropertyType)
-                if (name and name.value.decode("utf-8") == TITLE and pid and pid.value[0] == self.process.pid
-                        and window.get_attributes().map_state == X.IsViewable):
-                    return window
-            except Exception:  # a window that has just gone away
-                continue
-        return None
-
-    def wait_until_shown(self):
-        self.window = wait_for("the window on the X server", self.find_window, START_DEADLINE)
-        # Painted once the layout's purple frame is on screen.
-        _, frame, colour = LAYOUT_PIXELS[0]
-        wait_for("the window's first paint", lambda: self.screenshot().pixel(*frame) == colour)
-        return self.window
-
-    def client_origin(self):
-        origin = Desktop.desktop.xdisplay.screen().root.translate_coords(self.window, 0, 0)
-        return origin.x, origin.y
-
-    def client_size(self):
-        geometry = self.window.get_geometry()
-        return geometry.width, geometry.height
-
-    def screenshot(self, file_name=None):
-        shot = Screenshot(Desktop.desktop.xdisplay, self.client_origin(), self.client_size())
-        if file_name:
-            shot.save(os.path.join(ARTIFACTS, file_name))
-        return shot
-
-    # -- acting as a user --
-
-    def click(self, place):
-        x, y = self.client_origin()
-        Desktop.desktop.xdotool("mousemove", "--sync", x + place[0], y + place[1], "click", "1")
-
-    def press(self, *keys):
-        Desktop.desktop.xdotool("key", "--delay", "60", *keys)
-
-    def choose_signs(self, first, second):
-        """Picks the signs (catalogue positions) with the keyboard, starting from nothing chosen."""
-        for field, index in ((YOUR_SIGN_FIELD, first), (TA_SIGN_FIELD, second)):
-            self.click(field)
-            self.press(*["Down"] * (index + 1))
-
-    def list_after_click(self, name):
-        """Presses the start button and returns the ink of the result list once it has settled."""
-        before = self.screenshot()
-        self.click(START_BUTTON)
-        previous, settled_since = None, None
-        deadline = time.monotonic() + DEADLINE
-        while time.monotonic() < deadline:
-            shot = self.screenshot()
-            mask = frozenset(ink_mask(shot, RESULT_LIST_INSIDE, MONEY_GREEN))
-            if mask == previous and shot.pixels != before.pixels:
-                if time.monotonic() - settled_since > 0.5:
-                    shot.save(os.path.join(ARTIFACTS, name + ".png"))
-                    return mask
-            else:
-                previous, settled_since = mask, time.monotonic()
-            time.sleep(0.1)
-        raise AssertionError(f"{name}: the result list did not settle")
-
-    def close(self, times=1):
-        return Desktop.desktop.send_close_request(self.window, times)
-
-    def wait_for_exit(self, timeout=DEADLINE):
-        ready, _, _ = select.select([os.pidfd_open(self.process.pid)], [], [], timeout)
-        return self.process.wait() if ready else None
-
-    def opened_urls(self):
-        return opened_urls(self.record)
-
-
-def windows_program(exe=None, **options):
-    return Program([WINE, exe or os.path.join(DIST, "xingzuo-peidui.exe")], name="windows", **options)
+def windows_program(exe=None, wine_prefix=None, **options):
+    """A run of the Windows program (default: the built one) in a Wine prefix (default: the shared one)."""
+    return (wine_prefix or prefix).program(exe or os.path.join(DIST, "xingzuo-peidui.exe"), title=TITLE,
+                                           key_delay=60, output=f"windows{Program.runs + 1}", **options)
 
 
 def linux_program():
-    return Program([LINUX_PROGRAM], env={"QT_QPA_PLATFORM": "xcb"}, name="linux")
+    return Program(desktop, [LINUX_PROGRAM], env={"QT_QPA_PLATFORM": "xcb"}, title=TITLE, key_delay=60,
+                   output=f"linux{Program.runs + 1}")
+
+
+def wait_until_painted(program):
+    """Waits for the program's window, and for its first paint: the layout's purple frame on screen."""
+    program.wait_until_mapped(START_DEADLINE)
+    _, frame, colour = LAYOUT_PIXELS[0]
+    wait_for("the window's first paint", lambda: program.screenshot().pixel(*frame) == colour, DEADLINE)
+
+
+def choose_signs(program, first, second):
+    """Picks the signs (catalogue positions) with the keyboard, starting from nothing chosen."""
+    for field, index in ((YOUR_SIGN_FIELD, first), (TA_SIGN_FIELD, second)):
+        program.click_at(*field)
+        program.press(*["Down"] * (index + 1))
+
+
+def list_after_click(program, name):
+    """Presses the start button and returns the ink of the result list once it has settled."""
+    before = program.screenshot()
+    program.click_at(*START_BUTTON)
+    previous, settled_since = None, None
+    deadline = time.monotonic() + DEADLINE
+    while time.monotonic() < deadline:
+        shot = program.screenshot()
+        mask = frozenset(ink_mask(shot, RESULT_LIST_INSIDE, MONEY_GREEN))
+        if mask == previous and shot.pixels != before.pixels:
+            if time.monotonic() - settled_since > 0.5:
+                shot.save(os.path.join(ARTIFACTS, name + ".png"))
+                return mask
+        else:
+            previous, settled_since = mask, time.monotonic()
+        time.sleep(0.1)
+    raise AssertionError(f"{name}: the result list did not settle")
 
 
 # ---- The tests ----
 
 def setUpModule():
-    Desktop.start()
+    global prefix
+    desktop.start()
+    prefix = WinePrefix(desktop, os.path.join(desktop.folder, "wine"))
+    prefix.create()
 
 
 def tearDownModule():
-    Desktop.stop()
+    prefix.kill()
+    desktop.stop()
 
 
 class WindowTest(unittest.TestCase):
@@ -322,13 +179,13 @@ class WindowTest(unittest.TestCase):
 
     def start(self, program):
         self.addCleanup(program.stop)
-        program.wait_until_shown()
+        wait_until_painted(program)
         return program
 
     def test_window_opens_with_the_layout_and_chinese_text(self):
         program = self.start(windows_program())
         shot = program.screenshot("wine-start.png")
-        self.assertEqual(program.client_size(), CLIENT_SIZE)
+        self.assertEqual(program.size, CLIENT_SIZE)
         for what, (x, y), colour in LAYOUT_PIXELS:
             self.assertEqual(shot.pixel(x, y), colour, what)
         self.assert_chinese_drawn(shot)
@@ -345,16 +202,16 @@ class WindowTest(unittest.TestCase):
     def test_reading_chosen_with_real_input_matches_the_linux_rendering(self):
         # The Linux build on the same X server: Aquarius with each partner, and the two shorter results.
         linux = self.start(linux_program())
-        linux.choose_signs(0, 0)
+        choose_signs(linux, 0, 0)
         references = {}
         for partner in range(12):
-            references[("Aquarius", partner)] = linux.list_after_click(f"linux-aquarius-{partner}")
+            references[("Aquarius", partner)] = list_after_click(linux, f"linux-aquarius-{partner}")
             linux.press("Down")
         linux.stop()
 
         wine = self.start(windows_program())
-        wine.choose_signs(0, 6)  # Aquarius and Leo
-        shown = wine.list_after_click("wine-aquarius-leo")
+        choose_signs(wine, 0, 6)  # Aquarius and Leo
+        shown = list_after_click(wine, "wine-aquarius-leo")
 
         leo = print_pairing(0, 6)
         self.assertEqual(inked_rows(shown), [row for row, text in enumerate(leo) if text],
@@ -372,20 +229,20 @@ class CloseTest(unittest.TestCase):
     def test_close_opens_the_site_once_and_exits_with_zero(self):
         program = windows_program()
         self.addCleanup(program.stop)
-        program.wait_until_shown()
-        program.close(times=2)  # a user who clicks the close button twice in a row
-        self.assertEqual(program.wait_for_exit(), 0, program.output())
-        [url] = print_pairing("--close-page-url")
-        wait_for("the page handed to the URL opener", program.opened_urls)
+        wait_until_painted(program)
+        program.send_close_request(times=2)  # a user who clicks the close button twice in a row
+        self.assertEqual(program.wait_for_exit(timeout=DEADLINE)[0], 0, program.output())
+        wait_for("the page handed to the URL opener", program.opened_urls, DEADLINE)
         time.sleep(1)  # a second call would come within this
-        self.assertEqual(program.opened_urls(), [[url]])
+        self.assertEqual(program.opened_urls(), [[close_page_url()]])
 
     def test_close_without_any_browser_still_exits_with_zero(self):
-        program = windows_program(opener=None)
+        # No browser at all: nothing that winebrowser tries (xdg-open, firefox, ...) is found.
+        program = windows_program(opener=None, path=[])
         self.addCleanup(program.stop)
-        program.wait_until_shown()
-        program.close()
-        self.assertEqual(program.wait_for_exit(), 0, program.output())
+        wait_until_painted(program)
+        program.send_close_request()
+        self.assertEqual(program.wait_for_exit(timeout=DEADLINE)[0], 0, program.output())
 
 
 class FontTest(unittest.TestCase):
@@ -393,7 +250,7 @@ class FontTest(unittest.TestCase):
     window's list names) but with another CJK font: the window finds that font and draws Chinese."""
 
     def test_chinese_drawn_with_an_unlisted_cjk_font(self):
-        folder = os.path.join(Desktop.desktop.folder, "fonts")
+        folder = os.path.join(desktop.folder, "fonts")
         os.makedirs(folder)
         # Wine finds the host's fonts through fontconfig, and remembers them in its prefix: a prefix of
         # its own made with a configuration that shows Wine one font only.
@@ -402,11 +259,12 @@ class FontTest(unittest.TestCase):
             file.write("<?xml version='1.0'?>\n<!DOCTYPE fontconfig SYSTEM 'fonts.dtd'>\n<fontconfig>\n"
                        f"  <dir>{os.path.dirname(DROID_SANS_FALLBACK)}</dir>\n"
                        f"  <cachedir>{folder}/cache</cachedir>\n</fontconfig>\n")
-        env = Desktop.new_prefix(os.path.join(folder, "wine"), FONTCONFIG_FILE=config)
-        self.addCleanup(subprocess.run, [WINESERVER, "--kill"], env=env, capture_output=True)
-        program = windows_program(env=env)
+        one_font = WinePrefix(desktop, os.path.join(folder, "wine"), FONTCONFIG_FILE=config)
+        one_font.create()
+        self.addCleanup(one_font.kill)
+        program = windows_program(wine_prefix=one_font)
         self.addCleanup(program.stop)
-        program.wait_until_shown()
+        wait_until_painted(program)
         shot = program.screenshot("wine-droid-sans-fallback.png")
         WindowTest.assert_chinese_drawn(self, shot)
         program.stop()
@@ -414,7 +272,7 @@ class FontTest(unittest.TestCase):
         # And drawn in that font, not in the one the window takes where Wine sees all the host's fonts.
         usual = windows_program()
         self.addCleanup(usual.stop)
-        usual.wait_until_shown()
+        wait_until_painted(usual)
         self.assertLess(likeness(ink_mask(shot, YOUR_NAME_LABEL_START, TEAL),
                                  ink_mask(usual.screenshot(), YOUR_NAME_LABEL_START, TEAL)), 0.9,
                         "the same glyphs as with all fonts: Wine did not take the one-font configuration")
@@ -428,10 +286,10 @@ class InstallerTest(unittest.TestCase):
 
     def test_silent_install_and_uninstall(self):
         [installer] = glob.glob(os.path.join(DIST, f"xingzuo-peidui-{VERSION}-setup-x64.exe"))
-        result = Desktop.wine(installer, "/S")
+        result = prefix.wine(installer, "/S")
         self.assertEqual(result.returncode, 0, result.stderr)
 
-        users = Desktop.windows_path("users")
+        users = prefix.windows_path("users")
         [user] = [name for name in os.listdir(users) if name not in ("Public", "Default")]
         folder = os.path.join(users, user, "AppData", "Local", "Programs", TITLE)
         shortcut = os.path.join(users, user, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
@@ -449,53 +307,27 @@ class InstallerTest(unittest.TestCase):
 
         program = windows_program(os.path.join(folder, "xingzuo-peidui.exe"))
         self.addCleanup(program.stop)
-        program.wait_until_shown()
-        program.close()
-        self.assertEqual(program.wait_for_exit(), 0, program.output())
+        wait_until_painted(program)
+        program.send_close_request()
+        self.assertEqual(program.wait_for_exit(timeout=DEADLINE)[0], 0, program.output())
 
-        result = Desktop.wine(os.path.join(folder, "uninstall.exe"), "/S")
+        result = prefix.wine(os.path.join(folder, "uninstall.exe"), "/S")
         self.assertEqual(result.returncode, 0, result.stderr)
         # The uninstaller copies itself away and finishes in the background; Wine's server knows when.
-        subprocess.run([WINESERVER, "--wait"], env=Desktop.env, timeout=START_DEADLINE)
-        wait_for("the program's folder to go", lambda: not os.path.exists(folder))
+        prefix.wait()
+        wait_for("the program's folder to go", lambda: not os.path.exists(folder), DEADLINE)
         self.assertFalse(os.path.exists(shortcut), "the Start-menu entry is left")
         self.assertEqual(self.uninstall_entry(), {}, "the uninstall entry is left")
 
     def uninstall_entry(self):
-        """The uninstall entry's text values, read from an export of the key (reg query would print the
-        Chinese name in the console's code page); {} when there is no entry."""
-        export = os.path.join(Desktop.desktop.folder, "uninstall-entry.reg")
-        if os.path.exists(export):
-            os.remove(export)
-        key = self.UNINSTALL_KEYS + "\\" + APP_ID
-        result = Desktop.wine("reg", "export", key, "Z:" + export.replace("/", "\\"), "/y")
-        if result.returncode != 0:
-            return {}
-        with open(export, encoding="utf-16") as exported:
-            lines = exported.read().splitlines()
-        values = {}
-        for line in lines:
-            match = re.fullmatch(r'"((?:[^"\\]|\\.)*)"="((?:[^"\\]|\\.)*)"', line)
-            if match:
-                name, value = (re.sub(r"\\(.)", r"\1", part) for part in match.groups())
-                values[name] = value
-        return values
+        """The uninstall entry's text values; {} when there is no entry."""
+        return prefix.registry_values(self.UNINSTALL_KEYS + "\\" + APP_ID)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 7:
-        sys.exit(__doc__)
-    DIST, LINUX_PROGRAM, PRINT_PAIRING = (os.path.abspath(path) for path in sys.argv[1:4])
-    APP_ID, VERSION = sys.argv[4:6]
-    read_layout(sys.argv[6])
-    become_subreaper()
-    started = time.monotonic()
-    try:
-        result = unittest.main(argv=[sys.argv[0], *sys.argv[7:]], exit=False, verbosity=2).result
-    finally:
-        end_all_processes()
-        if Desktop.desktop:
-            Desktop.desktop.remove_files()
-        shutil.rmtree(os.path.join(ARTIFACTS, "cache"), ignore_errors=True)
-        print(f"Wine tests took {time.monotonic() - started:.1f} s", flush=True)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    *paths, APP_ID, VERSION, form = runner.command_line(__doc__, 6)
+    DIST, LINUX_PROGRAM, core_texts.PRINT_PAIRING = (os.path.abspath(path) for path in paths)
+    read_layout(form)
+    # Fontconfig's cache, which Wine's font lookup leaves in the working folder.
+    processes.on_exit(lambda: shutil.rmtree(os.path.join(ARTIFACTS, "cache"), ignore_errors=True))
+    runner.run_tests("Wine tests")

@@ -1,0 +1,16 @@
+"""What the end-to-end tests, the Windows tests under Wine, the benchmarks and scripts/screenshot share to
+drive the program from outside, one module an idea:
+
+    processes   starting processes, and ending every one of them, however detached, pass or fail
+    waiting     polling until something holds, with a deadline
+    images      pictures as RGB(A) pixels, read from and written to PNG files
+    desktop     the private desktop: X servers, a session bus, the accessibility bus, stand-in URL openers
+    program     one run of a program on the desktop: its X window, clicks and keys, its picture, its close
+    wine        a Wine prefix, and Windows programs run in it on the desktop
+    core_texts  the core's texts, from the print_pairing tool
+    runner      the main of a test file
+
+Import them as `from support import desktop` with the tests folder on sys.path. They need Debian's Python
+with python3-xlib, Xvfb and dbus-daemon; xdotool for input, at-spi2-core for the accessibility bus and
+Wine for the wine module (scripts/deps installs them all).
+"""

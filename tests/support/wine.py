@@ -1,0 +1,91 @@
+"""A Wine prefix on the private desktop, and Windows programs run in it as program.Program runs: the
+Windows tests and anything else that runs the Windows build start theirs here.
+
+    prefix = WinePrefix(desktop, os.path.join(desktop.folder, "wine"))
+    prefix.create()
+    prefix.set_registry(r"HKCU\\Control Panel\\Desktop", "LogPixels", 144)   # before the program starts
+    program = prefix.program(EXE, title="...", output="windows")
+    ... program.wait_until_mapped(START_DEADLINE), program.screenshot(), ...
+    prefix.kill()
+"""
+
+import os
+import re
+import subprocess
+import time
+
+from .program import Program
+
+WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver"
+START_DEADLINE = 120.0  # Wine's first start in a new prefix is slow
+
+
+class WinePrefix:
+    """A 64-bit Wine prefix in folder, without the .NET and browser-engine installers, which would stop to
+    ask. `variables` are set for everything run in it (FONTCONFIG_FILE, say); `env` is the whole
+    environment, the desktop's with them."""
+
+    def __init__(self, desktop, folder, **variables):
+        self.desktop = desktop
+        self.folder = folder
+        self.variables = dict(WINEPREFIX=folder, WINELOADER=WINE, WINEARCH="win64", WINEDEBUG="-all",
+                              WINEDLLOVERRIDES="mscoree,mshtml=", **variables)
+        self.env = dict(desktop.env, **self.variables)
+
+    def create(self):
+        """Makes the prefix, and waits until Wine is done with it."""
+        started = time.monotonic()
+        subprocess.run([WINE, "wineboot", "--init"], env=self.env, check=True, capture_output=True,
+                       timeout=START_DEADLINE)
+        self.wait()
+        print(f"Wine prefix made in {time.monotonic() - started:.1f} s", flush=True)
+
+    def wait(self):
+        """Waits until every program in the prefix has ended (an uninstaller that finishes in the
+        background, say) and Wine's server with them."""
+        subprocess.run([WINESERVER, "--wait"], env=self.env, check=True, timeout=START_DEADLINE)
+
+    def kill(self):
+        """Ends Wine's server for the prefix, and every program in it."""
+        subprocess.run([WINESERVER, "--kill"], env=self.env, capture_output=True)
+
+    def windows_path(self, *parts):
+        """A file on the prefix's C: drive, as a Linux path."""
+        return os.path.join(self.folder, "drive_c", *parts)
+
+    def wine(self, *arguments, **options):
+        """Runs a Wine command to its end; returns its subprocess result, the output as text."""
+        return subprocess.run([WINE, *arguments], env=self.env, capture_output=True, text=True,
+                              timeout=START_DEADLINE, **options)
+
+    def program(self, exe, env=None, **options):
+        """Starts the Windows program exe (a Linux path) in the prefix; env and the options as for
+        program.Program."""
+        return Program(self.desktop, [WINE, exe], env=dict(self.variables, **(env or {})), **options)
+
+    def set_registry(self, key, name, value):
+        """Sets a registry value, a number as REG_DWORD, else as REG_SZ; for programs started after."""
+        kind = "REG_DWORD" if isinstance(value, int) else "REG_SZ"
+        result = self.wine("reg", "add", key, "/v", name, "/t", kind, "/d", str(value), "/f")
+        if result.returncode != 0:
+            raise RuntimeError(f"reg add {key} {name}: {result.stdout}{result.stderr}")
+
+    def registry_values(self, key):
+        """The text values of a registry key, read from an export of the key (reg query would print
+        Chinese in the console's code page); {} when there is no such key."""
+        export = os.path.join(self.folder, "export.reg")
+        if os.path.exists(export):
+            os.remove(export)
+        result = self.wine("reg", "export", key, "Z:" + export.replace("/", "\\"), "/y")
+        if result.returncode != 0:
+            return {}
+        with open(export, encoding="utf-16") as exported:
+            lines = exported.read().splitlines()
+        values = {}
+        for line in lines:
+            match = re.fullmatch(r'"((?:[^"\\]|\\.)*)"="((?:[^"\\]|\\.)*)"', line)
+            if match:
+                name, value = (re.sub(r"\\(.)", r"\1", part) for part in match.groups())
+                values[name] = value
+        return values
