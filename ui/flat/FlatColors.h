@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QLineEdit>
 #include <QPalette>
 
 // Named colours the window's form uses.
@@ -40,12 +41,13 @@ struct FlatFill {
         return {palette.color(fill), palette.color(text)};
     }
 
-    // `palette` made for a line edit that draws its text over this fill, painted beneath it: no background
-    // of its own, and the fill's text colour.
-    QPalette editPalette(QPalette palette) const {
+    // Has `edit`, painted over this fill, draw no background of its own and its text in the fill's text
+    // colour. The palette is set only when it differs, which ends the PaletteChange that setting it causes.
+    void applyTo(QLineEdit& edit) const {
+        QPalette palette = edit.palette();
         palette.setColor(QPalette::Base, Qt::transparent);
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
             palette.setColor(group, QPalette::Text, text);
-        return palette;
+        if (palette != edit.palette()) edit.setPalette(palette);
     }
 };

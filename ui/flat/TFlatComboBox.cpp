@@ -3,17 +3,20 @@
 // field, whatever the desktop style.
 #include "TFlatComboBox.h"
 
+#include <qdrawutil.h>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionComplex>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
-
-#include "FlatPainting.h"
 
 namespace {
 
@@ -25,6 +28,20 @@ QRect arrowBoxRect(const QRect& rect) {
 
 QRect editFieldRect(const QRect& rect) {
     return QRect(rect.left() + 1, rect.top() + 1, rect.width() - ArrowBoxWidth - 2, rect.height() - 2);
+}
+
+// Whether the key changes the field's text: it types a character (as QLineEdit decides it), deletes or
+// pastes.
+bool editsText(const QKeyEvent& event) {
+    if (event.matches(QKeySequence::Cut)) return false;
+    if (event.matches(QKeySequence::Paste) || event.key() == Qt::Key_Backspace ||
+        event.key() == Qt::Key_Delete)
+        return true;
+    const QString text = event.text();
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    const bool command =
+        modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+    return !text.isEmpty() && !command && (text.at(0).isPrint() || text.at(0).isHighSurrogate());
 }
 
 class FlatComboStyle : public QProxyStyle {
@@ -158,6 +175,23 @@ void TFlatComboBox::showPromptIfNothingChosen() {
     if (currentIndex() == -1) setEditText(prompt_);
 }
 
+// The prompt is only what the field shows before a choice, so wherever a click or a key has put the caret
+// in it, the first key that edits and the first text from an input method (committed, or still being
+// composed) replace all of it. Selecting it just before the edit leaves the click itself unseen.
+void TFlatComboBox::selectPromptToReplace() {
+    if (currentIndex() == -1 && !prompt_.isEmpty() && lineEdit()->text() == prompt_) lineEdit()->selectAll();
+}
+
+void TFlatComboBox::keyPressEvent(QKeyEvent* event) {
+    if (editsText(*event)) selectPromptToReplace();
+    QComboBox::keyPressEvent(event);
+}
+
+void TFlatComboBox::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty() || !event->preeditString().isEmpty()) selectPromptToReplace();
+    QComboBox::inputMethodEvent(event);
+}
+
 // Typing ends on Return and when the field loses the focus (editingFinished), and with a mouse press anywhere
 // outside the chooser: a button that takes no focus reads the choice in its click, after the press.
 void TFlatComboBox::watchForTypingToEnd() {
@@ -195,14 +229,10 @@ void TFlatComboBox::wheelEvent(QWheelEvent* event) {
     QComboBox::wheelEvent(event);
 }
 
-// The edit field draws its text in its palette's Text colour over the fill painted here, so its own
-// background is made transparent and its text colour follows the fill.
+// The edit field draws its text in its palette's Text colour over the fill painted here.
 void TFlatComboBox::followFill() {
+    if (QLineEdit* edit = lineEdit()) fieldFill().applyTo(*edit);
     update();
-    QLineEdit* edit = lineEdit();
-    if (!edit) return;
-    const QPalette colours = fieldFill().editPalette(edit->palette());
-    if (colours != edit->palette()) edit->setPalette(colours);
 }
 
 // A palette set later (by the form, or the desktop's when its colour scheme changes) would bring back an
@@ -215,7 +245,7 @@ void TFlatComboBox::changeEvent(QEvent* event) {
 void TFlatComboBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), fieldFill().color);
-    FlatPainting::drawFrame(painter, rect(), colorBorder_);
+    qDrawPlainRect(&painter, rect(), colorBorder_);
     const QRect box = arrowBoxRect(rect());
     painter.fillRect(box, colorArrowBackground_);
     // A down-pointing triangle, 7 pixels wide and 4 high, built from rows so that it is pixel-exact.

@@ -1,6 +1,6 @@
 // A flat editable drop-down: an edit field and an arrow box, with a prompt shown while nothing is chosen.
-// Text typed into the field chooses the entry it completes to, so the field never shows one entry while
-// another is chosen.
+// The prompt is not text to edit: typing replaces it. Text typed into the field chooses the entry it
+// completes to, so the field never shows one entry while another is chosen.
 #pragma once
 
 #include <QColor>
@@ -50,9 +50,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     void showPromptIfNothingChosen();
+    void selectPromptToReplace();
     void followFill();
     void watchForTypingToEnd();
     void chooseTypedText();

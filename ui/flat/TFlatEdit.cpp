@@ -3,19 +3,17 @@
 // whose text colour is kept to the one that goes with the fill.
 #include "TFlatEdit.h"
 
+#include <qdrawutil.h>
+
 #include <QApplication>
-#include <QEnterEvent>
 #include <QEvent>
 #include <QPainter>
-
-#include "FlatPainting.h"
-#include "TFlatGroupBox.h"
 
 TFlatEdit::TFlatEdit(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
     // Keeps the text, its selection and the cursor off the border.
     setTextMargins(1, 1, 1, 1);
-    setAttribute(Qt::WA_Hover);
+    connect(qApp, &QApplication::focusChanged, this, &TFlatEdit::followFocus);
     followFill();
 }
 
@@ -43,15 +41,15 @@ void TFlatEdit::setParentColor(bool parentColor) {
     followFill();
 }
 
-// A parent other than a group box lends its background, which follows the desktop, and so its text colour.
+// A flat control names its fill Color (a TFlatGroupBox's is the one a field sits on); any other parent lends
+// its background, which follows the desktop, and so its text colour.
 FlatFill TFlatEdit::restingFill() const {
     if (colorFlat_) return FlatFill::own(*colorFlat_);
-    if (parentColor_) {
-        if (auto* box = qobject_cast<const TFlatGroupBox*>(parentWidget()))
-            return FlatFill::own(box->color());
-        if (QWidget* parent = parentWidget())
-            return FlatFill::fromDesktop(parent->palette(), parent->backgroundRole(),
-                                         parent->foregroundRole());
+    const QWidget* parent = parentWidget();
+    if (parentColor_ && parent) {
+        const QVariant color = parent->property("Color");
+        if (color.metaType() == QMetaType::fromType<QColor>()) return FlatFill::own(color.value<QColor>());
+        return FlatFill::fromDesktop(parent->palette(), parent->backgroundRole(), parent->foregroundRole());
     }
     return FlatFill::own(clWhite);
 }
@@ -62,7 +60,7 @@ FlatFill TFlatEdit::currentFill() const {
 
 bool TFlatEdit::showsFocusedColor() const {
     if (hasFocus()) return true;
-    if (!hovered_) return false;
+    if (!underMouse()) return false;
     auto* focused = qobject_cast<TFlatEdit*>(QApplication::focusWidget());
     return !focused || focused->window() != window();
 }
@@ -71,7 +69,7 @@ void TFlatEdit::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
         painter.fillRect(rect(), currentFill().color);
-        FlatPainting::drawFrame(painter, rect(), colorBorder_);
+        qDrawPlainRect(&painter, rect(), colorBorder_);
     }
     QLineEdit::paintEvent(event);
 }
@@ -83,37 +81,23 @@ void TFlatEdit::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) followFill();
 }
 
-// QLineEdit draws the text in its palette's Text colour, so the palette takes the colour that goes with the
-// fill shown now. Setting the palette only when it differs ends the PaletteChange that setting it causes.
+// QLineEdit draws the text in its palette's Text colour, which has to go with the fill shown now.
 void TFlatEdit::followFill() {
-    const QPalette colours = currentFill().editPalette(palette());
-    if (colours != palette()) setPalette(colours);
+    currentFill().applyTo(*this);
     update();
 }
 
 void TFlatEdit::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
     followFill();
     QLineEdit::enterEvent(event);
 }
 
 void TFlatEdit::leaveEvent(QEvent* event) {
-    hovered_ = false;
     followFill();
     QLineEdit::leaveEvent(event);
 }
 
-// A hovered field's look depends on whether another field has the focus, so all of them repaint.
-void TFlatEdit::focusInEvent(QFocusEvent* event) {
-    QLineEdit::focusInEvent(event);
-    updateEditsOfWindow();
-}
-
-void TFlatEdit::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
-    updateEditsOfWindow();
-}
-
-void TFlatEdit::updateEditsOfWindow() {
-    for (TFlatEdit* edit : window()->findChildren<TFlatEdit*>()) edit->followFill();
+// Where the focus goes decides the fill of the field it leaves or enters, and of a field under the mouse.
+void TFlatEdit::followFocus(QWidget* old, QWidget* now) {
+    if (old == this || now == this || underMouse()) followFill();
 }

@@ -18,7 +18,7 @@ public:
     explicit TFlatEdit(QWidget* parent = nullptr);
 
     // The fill at rest. Once set, it is used as set, whatever ParentColor says. Until then it follows
-    // the parent while ParentColor is true (a TFlatGroupBox's Color, any other parent's background
+    // the parent while ParentColor is true (its Color, as a TFlatGroupBox has, or else its background
     // colour) and is white otherwise.
     QColor colorFlat() const;
     void setColorFlat(const QColor& color);
@@ -36,19 +36,16 @@ protected:
     void changeEvent(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool showsFocusedColor() const;
     FlatFill restingFill() const;
     FlatFill currentFill() const;
     void followFill();
-    void updateEditsOfWindow();
+    void followFocus(QWidget* old, QWidget* now);
 
     std::optional<QColor> colorFlat_;
     QColor colorFocused_ = clWhite;
     QColor colorBorder_ = clFlatBorder;
     bool parentColor_ = true;
-    bool hovered_ = false;
 };

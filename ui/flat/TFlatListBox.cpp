@@ -1,12 +1,11 @@
-// The list paints its border, its background and (through a delegate) its rows itself, so its look does
-// not depend on the Qt style; QListWidget still provides the items and their accessibility.
+// The list paints its background and (through a delegate) its rows itself, and has QFrame draw its border;
+// QListWidget still provides the items and their accessibility.
 #include "TFlatListBox.h"
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
-
-#include "FlatPainting.h"
 
 namespace {
 
@@ -46,11 +45,10 @@ private:
 }  // namespace
 
 TFlatListBox::TFlatListBox(QWidget* parent) : QListWidget(parent) {
-    // A plain one-pixel frame reserves the border's room; event() paints it.
+    // The border: a plain one-pixel frame, in ColorBorder (see initStyleOption).
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     viewport()->setAutoFillBackground(false);
-    setAttribute(Qt::WA_Hover);
     setItemDelegate(new FlatListRowDelegate(this));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -77,11 +75,6 @@ void TFlatListBox::setColorItemsSelect(const QColor& color) {
     viewport()->update();
 }
 
-void TFlatListBox::setColorArrow(const QColor& color) {
-    colorArrow_ = color;
-    update();
-}
-
 void TFlatListBox::setColorBorder(const QColor& color) {
     colorBorder_ = color;
     update();
@@ -101,37 +94,16 @@ void TFlatListBox::setScrollBars(bool show) {
     update();
 }
 
-void TFlatListBox::setTransparentMode(Transparency mode) {
-    transparentMode_ = mode;
-    viewport()->update();
+// A plain frame is drawn in the frame's foreground colour.
+void TFlatListBox::initStyleOption(QStyleOptionFrame* option) const {
+    QListWidget::initStyleOption(option);
+    option->palette.setColor(foregroundRole(), colorBorder_);
 }
 
-// The box's own paint events cover only the border around the viewport.
-bool TFlatListBox::event(QEvent* event) {
-    if (event->type() != QEvent::Paint) return QListWidget::event(event);
-    QPainter painter(this);
-    FlatPainting::drawFrame(painter, rect(), colorBorder_);
-    return true;
-}
-
+// The viewport: the fill below the rows, then the rows.
 void TFlatListBox::paintEvent(QPaintEvent* event) {
-    if (transparentMode_ == tmNone || (transparentMode_ == tmNotFocused && hovered_)) {
-        QPainter painter(viewport());
-        painter.fillRect(event->rect(), color_);
-    }
+    QPainter(viewport()).fillRect(event->rect(), color_);
     QListWidget::paintEvent(event);
-}
-
-void TFlatListBox::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
-    viewport()->update();
-    QListWidget::enterEvent(event);
-}
-
-void TFlatListBox::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    viewport()->update();
-    QListWidget::leaveEvent(event);
 }
 
 // Only the mouse marks a row: a press on a row (or a drag over rows while pressed) marks it, and nothing else

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -149,31 +150,66 @@ enum TypingEnd { Return, FocusLeaves, PressElsewhere };
 
 void TFlatComboBoxTest::typedTextChoosesWhatItCompletesTo_data() {
     QTest::addColumn<int>("chosenBefore");
-    QTest::addColumn<QStringList>(
-        "keys");  // each a text committed by the input method, or "Backspace", "Delete"
+    // How the chooser gets the focus: "select all" (its whole text selected), "Tab" (from the other field),
+    // "click N" (a click that puts the caret before the field's character N) or "click right" (a click right
+    // of the text).
+    QTest::addColumn<QString>("focus");
+    // Each a text committed by the input method, "keys TEXT" (typed on the keyboard), "preedit TEXT" (text
+    // the input method is still composing), or "Backspace", "Delete", "Home".
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("shown");  // the field's text after each key; empty: not checked
     QTest::addColumn<int>("end");
     QTest::addColumn<int>("chosen");
 
+    const QString all = "select all";
     QTest::newRow("start of another entry, over a choice")
-        << 6 << QStringList{"金牛"} << int(PressElsewhere) << 3;
+        << 6 << all << QStringList{"金牛"} << QStringList() << int(PressElsewhere) << 3;
     QTest::newRow("completion taken back with Backspace")
-        << 6 << QStringList{"金牛", "Backspace"} << int(Return) << 3;
+        << 6 << all << QStringList{"金牛", "Backspace"} << QStringList() << int(Return) << 3;
     QTest::newRow("start of two entries chooses the first")
-        << -1 << QStringList{"双"} << int(FocusLeaves) << 1;
-    QTest::newRow("a whole entry") << -1 << QStringList{Signs[9]} << int(PressElsewhere) << 9;
-    QTest::newRow("the chosen entry again") << 6 << QStringList{Signs[6]} << int(Return) << 6;
+        << -1 << all << QStringList{"双"} << QStringList() << int(FocusLeaves) << 1;
+    QTest::newRow("a whole entry") << -1 << all << QStringList{Signs[9]} << QStringList()
+                                   << int(PressElsewhere) << 9;
+    QTest::newRow("the chosen entry again")
+        << 6 << all << QStringList{Signs[6]} << QStringList() << int(Return) << 6;
     QTest::newRow("no entry's start, over a choice")
-        << 6 << QStringList{"蛇夫座"} << int(PressElsewhere) << -1;
-    QTest::newRow("no entry's start, nothing chosen") << -1 << QStringList{"座"} << int(Return) << -1;
-    QTest::newRow("the prompt typed over a choice") << 6 << QStringList{Prompt} << int(FocusLeaves) << -1;
-    QTest::newRow("field emptied") << 6 << QStringList{"Delete"} << int(PressElsewhere) << -1;
+        << 6 << all << QStringList{"蛇夫座"} << QStringList() << int(PressElsewhere) << -1;
+    QTest::newRow("no entry's start, nothing chosen")
+        << -1 << all << QStringList{"座"} << QStringList() << int(Return) << -1;
+    QTest::newRow("the prompt typed over a choice")
+        << 6 << all << QStringList{Prompt} << QStringList() << int(FocusLeaves) << -1;
+    QTest::newRow("field emptied") << 6 << all << QStringList{"Delete"} << QStringList()
+                                   << int(PressElsewhere) << -1;
+    // The prompt is not text to edit: wherever a click puts the caret in it, the first key or input-method
+    // text replaces all of it. The click alone leaves it as it is.
+    for (const char* click : {"click 0", "click 1", "click 2", "click right"})
+        QTest::addRow("%s into the prompt, keys", click)
+            << -1 << QString(click) << QStringList{"keys sx"} << QStringList{"sx"} << int(Return) << -1;
+    QTest::newRow("click into the prompt, Backspace")
+        << -1 << "click 1" << QStringList{"Backspace"} << QStringList{""} << int(Return) << -1;
+    QTest::newRow("click into the prompt, input method text")
+        << -1 << "click 1" << QStringList{"狮子"} << QStringList{Signs[6]} << int(Return) << 6;  // completed
+    QTest::newRow("click into the prompt, input method composing, then its text")
+        << -1 << "click 1" << QStringList{"preedit shizi", "狮子"} << QStringList{"", Signs[6]} << int(Return)
+        << 6;
+    QTest::newRow("Tab to the prompt, keys")
+        << -1 << "Tab" << QStringList{"keys sx"} << QStringList{"sx"} << int(Return) << -1;
+    QTest::newRow("Tab to the prompt, Home, keys")
+        << -1 << "Tab" << QStringList{"Home", "keys sx"} << QStringList{Prompt, "sx"} << int(Return) << -1;
+    QTest::newRow("click into the prompt alone")
+        << -1 << "click 1" << QStringList() << QStringList() << int(FocusLeaves) << -1;
+    // A chosen sign is text: typing goes in where the caret is.
+    QTest::newRow("click into a chosen sign, keys")
+        << 6 << "click 1" << QStringList{"keys sx"} << QStringList{"狮sx子座"} << int(Return) << -1;
 }
 
 // Once typing ends, the field shows exactly the entry that ItemIndex names, or the prompt. A press on a
 // button that takes no focus ends it too, before the button's click can read the choice.
 void TFlatComboBoxTest::typedTextChoosesWhatItCompletesTo() {
     QFETCH(int, chosenBefore);
+    QFETCH(QString, focus);
     QFETCH(QStringList, keys);
+    QFETCH(QStringList, shown);
     QFETCH(int, end);
     QFETCH(int, chosen);
 
@@ -192,16 +228,44 @@ void TFlatComboBoxTest::typedTextChoosesWhatItCompletesTo() {
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
-    combo->setFocus();
-    combo->lineEdit()->selectAll();
-    for (const QString& key : keys) {
-        if (key == "Backspace" || key == "Delete") {
-            QTest::keyClick(combo, key == "Backspace" ? Qt::Key_Backspace : Qt::Key_Delete);
+    QLineEdit* field = combo->lineEdit();
+    const QString before = field->text();
+    if (focus == "select all") {
+        combo->setFocus();
+        field->selectAll();
+    } else if (focus == "Tab") {
+        other->setFocus();
+        QTest::keyClick(other, Qt::Key_Tab);
+        QVERIFY(combo->hasFocus());
+    } else {
+        const int caret = focus == "click right" ? int(before.size()) : focus.mid(6).toInt();
+        field->setCursorPosition(caret);
+        const QPoint at = focus == "click right"
+                              ? QPoint(field->width() - 10, field->height() / 2)
+                              : field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QTest::mouseClick(field, Qt::LeftButton, {}, at);
+        QVERIFY(combo->hasFocus());
+        QCOMPARE(field->cursorPosition(), caret);
+        // The click alone changes nothing the user sees but the caret.
+        QCOMPARE(field->text(), before);
+        QVERIFY(!field->hasSelectedText());
+    }
+    for (int k = 0; k < keys.size(); ++k) {
+        const QString& key = keys[k];
+        if (key == "Backspace" || key == "Delete" || key == "Home") {
+            QTest::keyClick(combo, QKeySequence(key)[0].key());
+        } else if (key.startsWith("keys ")) {
+            QTest::keyClicks(combo, key.mid(5));
+        } else if (key.startsWith("preedit ")) {
+            // The input method's events go to the widget with the focus.
+            QInputMethodEvent preedit(key.mid(8), {});
+            QApplication::sendEvent(combo, &preedit);
         } else {
             QInputMethodEvent commit;
             commit.setCommitString(key);
-            QApplication::sendEvent(combo->lineEdit(), &commit);
+            QApplication::sendEvent(combo, &commit);
         }
+        if (!shown.isEmpty()) QCOMPARE(field->text(), shown[k]);
     }
     if (end == Return) QTest::keyClick(combo, Qt::Key_Return);
     if (end == FocusLeaves) other->setFocus();

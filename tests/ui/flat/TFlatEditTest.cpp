@@ -109,6 +109,7 @@ void TFlatEditTest::textReadsOnTheFillUnderEveryScheme_data() {
     QTest::addColumn<int>("scheme");
     QTest::addColumn<bool>("onGroupBox");  // false: on a plain window, whose background follows the desktop
     QTest::addColumn<int>("focusOn");      // the field has the focus first, then this
+    QTest::addColumn<bool>("hovered");     // the mouse over it as the other field loses the focus
     QTest::addColumn<QColor>("fill");
     QTest::addColumn<QColor>("text");
 
@@ -116,12 +117,15 @@ void TFlatEditTest::textReadsOnTheFillUnderEveryScheme_data() {
     for (int scheme : {Light, Dark, HighContrast}) {
         const QPalette desktop = schemePalette(scheme);
         QTest::addRow("%s, focused", schemeName(scheme))
-            << scheme << true << int(ThisField) << clWhite << clBlack;
+            << scheme << true << int(ThisField) << false << clWhite << clBlack;
         QTest::addRow("%s, at rest on the group box after the focus left", schemeName(scheme))
-            << scheme << true << int(OtherField) << clTeal << clBlack;
+            << scheme << true << int(OtherField) << false << clTeal << clBlack;
         QTest::addRow("%s, at rest on a plain window", schemeName(scheme))
-            << scheme << false << int(Nothing) << desktop.color(QPalette::Window)
+            << scheme << false << int(Nothing) << false << desktop.color(QPalette::Window)
             << desktop.color(QPalette::WindowText);
+        QTest::addRow("%s, under the mouse on a plain window when the other field lets the focus go",
+                      schemeName(scheme))
+            << scheme << false << int(Nothing) << true << clWhite << clBlack;
     }
 }
 
@@ -130,6 +134,7 @@ void TFlatEditTest::textReadsOnTheFillUnderEveryScheme() {
     QFETCH(int, scheme);
     QFETCH(bool, onGroupBox);
     QFETCH(int, focusOn);
+    QFETCH(bool, hovered);
     QFETCH(QColor, fill);
     QFETCH(QColor, text);
 
@@ -157,6 +162,12 @@ void TFlatEditTest::textReadsOnTheFillUnderEveryScheme() {
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
     field->setFocus();
+    if (hovered) {
+        other->setFocus();
+        QTest::mouseMove(field, QPoint(120, 12));
+        QVERIFY(field->underMouse());
+        other->clearFocus();
+    }
     if (focusOn == Nothing) field->clearFocus();
     if (focusOn == OtherField) other->setFocus();
     field->deselect();
