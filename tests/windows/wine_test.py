@@ -1,22 +1,19 @@
 #!/usr/bin/python3
 """The Windows program under Wine, run as a Windows user runs it, on a private desktop with a private Wine
 prefix (tests/support: desktop, wine): its window and what it draws, a reading chosen with real input, the
-close-time page handed to the Windows shell, a Windows without Chinese system fonts, and the installer's
-silent install and uninstall.
+close-time page handed to the Windows shell, and a Windows without Chinese system fonts. The installer
+has tests of its own (installer_test.py).
 
 Wine exposes nothing of what Qt draws, so the window is read by its pixels: the reading is compared with
 the Linux build's rendering of the same window on the same X server, with the same font.
 
-Usage: wine_test.py DIST LINUX_PROGRAM PRINT_PAIRING APP_ID VERSION FORM [unittest options]
+Usage: wine_test.py DIST LINUX_PROGRAM PRINT_PAIRING FORM [unittest options]
   DIST           the Windows build's dist folder (xingzuo-peidui.exe and the installer)
   LINUX_PROGRAM  the Linux build of the same sources, for the reference rendering
   PRINT_PAIRING  prints the core's texts (tests/e2e/print_pairing.cpp)
-  APP_ID         the app id, the name of the installer's uninstall entry
-  VERSION        the program's version
   FORM           the window's form (resources/Unit1.ui), where the controls the test looks at and clicks are
 """
 
-import glob
 import os
 import shutil
 import sys
@@ -33,7 +30,7 @@ from support.program import Program  # noqa: E402
 from support.waiting import wait_for  # noqa: E402
 from support.wine import START_DEADLINE, WinePrefix  # noqa: E402
 
-DIST = LINUX_PROGRAM = APP_ID = VERSION = None  # from the command line
+DIST = LINUX_PROGRAM = None  # from the command line
 ARTIFACTS = os.path.join(os.getcwd(), "artifacts")
 
 TITLE = "星座配对"
@@ -278,54 +275,8 @@ class FontTest(unittest.TestCase):
                         "the same glyphs as with all fonts: Wine did not take the one-font configuration")
 
 
-class InstallerTest(unittest.TestCase):
-    """The installer, silently: files, Start-menu entry and uninstall entry; the installed program runs;
-    the silent uninstall takes it all away."""
-
-    UNINSTALL_KEYS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall"  # each named by its app id
-
-    def test_silent_install_and_uninstall(self):
-        [installer] = glob.glob(os.path.join(DIST, f"xingzuo-peidui-{VERSION}-setup-x64.exe"))
-        result = prefix.wine(installer, "/S")
-        self.assertEqual(result.returncode, 0, result.stderr)
-
-        users = prefix.windows_path("users")
-        [user] = [name for name in os.listdir(users) if name not in ("Public", "Default")]
-        folder = os.path.join(users, user, "AppData", "Local", "Programs", TITLE)
-        shortcut = os.path.join(users, user, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
-                                "Programs", TITLE + ".lnk")
-        self.assertEqual(sorted(os.listdir(folder)), ["uninstall.exe", "xingzuo-peidui.exe"])
-        with open(os.path.join(folder, "xingzuo-peidui.exe"), "rb") as installed, \
-                open(os.path.join(DIST, "xingzuo-peidui.exe"), "rb") as built:
-            self.assertEqual(installed.read(), built.read())
-        self.assertTrue(os.path.isfile(shortcut), "the Start-menu entry")
-        entry = self.uninstall_entry()
-        self.assertEqual(entry.get("DisplayName"), TITLE)
-        self.assertEqual(entry.get("DisplayVersion"), VERSION)
-        self.assertTrue(entry.get("QuietUninstallString", "").endswith(r'\uninstall.exe" /S'), entry)
-        self.assertTrue(entry.get("DisplayIcon", "").endswith(r"\xingzuo-peidui.exe,0"), entry)
-
-        program = windows_program(os.path.join(folder, "xingzuo-peidui.exe"))
-        self.addCleanup(program.stop)
-        wait_until_painted(program)
-        program.send_close_request()
-        self.assertEqual(program.wait_for_exit(timeout=DEADLINE)[0], 0, program.output())
-
-        result = prefix.wine(os.path.join(folder, "uninstall.exe"), "/S")
-        self.assertEqual(result.returncode, 0, result.stderr)
-        # The uninstaller copies itself away and finishes in the background; Wine's server knows when.
-        prefix.wait()
-        wait_for("the program's folder to go", lambda: not os.path.exists(folder), DEADLINE)
-        self.assertFalse(os.path.exists(shortcut), "the Start-menu entry is left")
-        self.assertEqual(self.uninstall_entry(), {}, "the uninstall entry is left")
-
-    def uninstall_entry(self):
-        """The uninstall entry's text values; {} when there is no entry."""
-        return prefix.registry_values(self.UNINSTALL_KEYS + "\\" + APP_ID)
-
-
 if __name__ == "__main__":
-    *paths, APP_ID, VERSION, form = runner.command_line(__doc__, 6)
+    *paths, form = runner.command_line(__doc__, 4)
     DIST, LINUX_PROGRAM, core_texts.PRINT_PAIRING = (os.path.abspath(path) for path in paths)
     read_layout(form)
     # Fontconfig's cache, which Wine's font lookup leaves in the working folder.

@@ -1,0 +1,183 @@
+#!/usr/bin/python3
+"""The Windows installer and uninstaller under Wine, run silently (/S) as an administrator deploying the
+program would, on a private desktop with a private Wine prefix (tests/support: desktop, wine): what they
+leave in the files, the Start menu and the list of installed apps, over an earlier install, while the
+installed program is running, and on a Windows older than the program needs. Interactive dialogs are
+left out: silently, each question takes its default answer.
+
+Usage: installer_test.py DIST APP_ID VERSION [unittest options]
+  DIST     the Windows build's dist folder (the program and the installer)
+  APP_ID   the app id, the name of the uninstall entry
+  VERSION  the program's version
+"""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from support import processes, runner  # noqa: E402
+from support.desktop import PrivateDesktop  # noqa: E402
+from support.waiting import DEADLINE, START_DEADLINE, wait_for  # noqa: E402
+from support.wine import WinePrefix  # noqa: E402
+
+DIST = APP_ID = VERSION = None  # from the command line
+ARTIFACTS = os.path.join(os.getcwd(), "artifacts")
+TITLE = "星座配对"
+PROGRAM_FILE = "xingzuo-peidui.exe"
+UNINSTALL_KEYS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall"  # each named by its app id
+# The installer's and the uninstaller's exit codes when they stop before changing anything.
+EXIT_PROGRAM_RUNNING, EXIT_WINDOWS_TOO_OLD = 3, 4
+# The uninstaller runs a copy of itself from a folder of this name in %TEMP% and returns at once.
+UNINSTALLER_COPY_FOLDER = "~nsu"
+
+desktop = PrivateDesktop("xzpd-installer-", logs=ARTIFACTS)
+prefix = None
+
+
+def setUpModule():
+    global prefix
+    desktop.start()
+    prefix = WinePrefix(desktop, os.path.join(desktop.folder, "wine"))
+    prefix.create()
+
+
+def tearDownModule():
+    prefix.kill()
+    desktop.stop()
+
+
+class InstallerTest(unittest.TestCase):
+    def setUp(self):
+        users = prefix.windows_path("users")
+        [user] = [name for name in os.listdir(users) if name not in ("Public", "Default")]
+        self.folder = os.path.join(users, user, "AppData", "Local", "Programs", TITLE)
+        self.shortcut = os.path.join(users, user, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
+                                     "Programs", TITLE + ".lnk")
+        self.installer = os.path.join(DIST, f"xingzuo-peidui-{VERSION}-setup-x64.exe")
+        self.set_windows_version("win10")
+        self.addCleanup(self.remove_install)
+
+    # ---- Acting ----
+
+    def set_windows_version(self, version):
+        prefix.set_registry(r"HKCU\Software\Wine", "Version", version)
+
+    def install(self):
+        return prefix.wine(self.installer, "/S").returncode
+
+    def uninstall(self, wait_for_it=True):
+        """Runs the silent uninstaller; with wait_for_it, as `_?=` has it run in place and returns its exit
+        code; else as Windows' list of apps runs it: it starts a copy of itself and returns at once, so
+        this waits for that copy to end."""
+        uninstaller = os.path.join(self.folder, "uninstall.exe")
+        if wait_for_it:
+            folder = "C:" + self.folder[len(prefix.windows_path()):].replace("/", "\\")
+            return prefix.wine(uninstaller, "/S", f"_?={folder}").returncode
+        prefix.wine(uninstaller, "/S")
+        wait_for("the uninstaller's copy to end",
+                 lambda: not processes.running_with(UNINSTALLER_COPY_FOLDER), START_DEADLINE)
+        return None
+
+    def start_installed_program(self):
+        program = prefix.program(os.path.join(self.folder, PROGRAM_FILE), title=TITLE, output="installed")
+        self.addCleanup(program.stop)
+        program.wait_until_mapped(START_DEADLINE)
+        return program
+
+    def remove_install(self):
+        """Leaves the prefix as it was for the next test, whatever this one left."""
+        prefix.kill()
+        for root, folders, files in os.walk(self.folder, topdown=False):
+            for name in files:
+                os.remove(os.path.join(root, name))
+            for name in folders:
+                os.rmdir(os.path.join(root, name))
+        if os.path.isdir(self.folder):
+            os.rmdir(self.folder)
+        if os.path.exists(self.shortcut):
+            os.remove(self.shortcut)
+        prefix.wine("reg", "delete", UNINSTALL_KEYS + "\\" + APP_ID, "/f")
+
+    # ---- Looking ----
+
+    def uninstall_entry(self):
+        """The uninstall entry's text values; {} when there is none."""
+        return prefix.registry_values(UNINSTALL_KEYS + "\\" + APP_ID)
+
+    def entries_named_like_the_program(self):
+        listing = prefix.wine("reg", "query", UNINSTALL_KEYS, "/s").stdout
+        return listing.count(f"{APP_ID}\r\n") + listing.count(f"{APP_ID}\n")
+
+    def files(self):
+        return sorted(os.listdir(self.folder)) if os.path.isdir(self.folder) else []
+
+    def assert_installed(self):
+        self.assertEqual(self.files(), ["uninstall.exe", PROGRAM_FILE])
+        with open(os.path.join(self.folder, PROGRAM_FILE), "rb") as installed, \
+                open(os.path.join(DIST, PROGRAM_FILE), "rb") as built:
+            self.assertEqual(installed.read(), built.read(), "the installed program is not the built one")
+        self.assertTrue(os.path.isfile(self.shortcut), "the Start-menu entry")
+        entry = self.uninstall_entry()
+        self.assertEqual(entry.get("DisplayName"), TITLE)
+        self.assertEqual(entry.get("DisplayVersion"), VERSION)
+        self.assertTrue(entry.get("QuietUninstallString", "").endswith(r'\uninstall.exe" /S'), entry)
+        self.assertTrue(entry.get("DisplayIcon", "").endswith(rf"\{PROGRAM_FILE},0"), entry)
+
+    def assert_nothing_installed(self):
+        self.assertEqual(self.files(), [])
+        self.assertFalse(os.path.exists(self.shortcut), "the Start-menu entry is left")
+        self.assertEqual(self.uninstall_entry(), {}, "the uninstall entry is left")
+
+    # ---- The tests ----
+
+    def test_silent_install_then_the_program_runs_then_silent_uninstall(self):
+        self.assertEqual(self.install(), 0)
+        self.assert_installed()
+        program = self.start_installed_program()
+        program.send_close_request()
+        self.assertEqual(program.wait_for_exit(timeout=DEADLINE)[0], 0, program.output())
+        self.uninstall(wait_for_it=False)
+        self.assert_nothing_installed()
+
+    def test_installing_over_an_earlier_install_keeps_one_entry(self):
+        self.assertEqual(self.install(), 0)
+        self.assertEqual(self.install(), 0)
+        self.assert_installed()
+        self.assertEqual(self.entries_named_like_the_program(), 1)
+
+    def test_nothing_changes_while_the_installed_program_runs(self):
+        self.assertEqual(self.install(), 0)
+        program = self.start_installed_program()
+        installed_at = os.stat(os.path.join(self.folder, PROGRAM_FILE)).st_mtime_ns
+        cases = [("installing over it", self.install, EXIT_PROGRAM_RUNNING),
+                 ("uninstalling it, run in place (_?=)", self.uninstall, EXIT_PROGRAM_RUNNING),
+                 ("uninstalling it from the list of apps", lambda: self.uninstall(wait_for_it=False), None)]
+        for what, act, exit_code in cases:
+            with self.subTest(what):
+                self.assertEqual(act(), exit_code)
+                self.assert_installed()
+                self.assertEqual(os.stat(os.path.join(self.folder, PROGRAM_FILE)).st_mtime_ns, installed_at,
+                                 "the running program's file was written")
+        # Once the program is closed, the uninstaller does its work.
+        program.send_close_request()
+        self.assertEqual(program.wait_for_exit(timeout=DEADLINE)[0], 0, program.output())
+        self.assertEqual(self.uninstall(), 0)
+        self.assertEqual(self.files(), ["uninstall.exe"])  # run in place, it cannot delete itself
+        self.assertFalse(os.path.exists(self.shortcut), "the Start-menu entry is left")
+        self.assertEqual(self.uninstall_entry(), {}, "the uninstall entry is left")
+
+    def test_refuses_windows_older_than_the_program_needs(self):
+        for version in ("win7", "win8", "win81"):
+            with self.subTest(version):
+                self.set_windows_version(version)
+                self.assertEqual(self.install(), EXIT_WINDOWS_TOO_OLD)
+                self.assert_nothing_installed()
+        self.set_windows_version("win10")
+        self.assertEqual(self.install(), 0, "Windows 10 is refused")
+
+
+if __name__ == "__main__":
+    DIST, APP_ID, VERSION = runner.command_line(__doc__, 3)
+    DIST = os.path.abspath(DIST)
+    runner.run_tests("Installer tests")
