@@ -34,10 +34,12 @@ class WinePrefix:
         self.env = dict(desktop.env, **self.variables)
 
     def create(self):
-        """Makes the prefix, and waits until Wine is done with it."""
+        """Makes the prefix, reporting Windows 10, and waits until Wine is done with it."""
         started = time.monotonic()
         subprocess.run([WINE, "wineboot", "--init"], env=self.env, check=True, capture_output=True,
                        timeout=START_DEADLINE)
+        # Wine 8 reports Windows 7 in a new prefix; the installer refuses Windows before 10 1607.
+        self.set_registry(r"HKCU\Software\Wine", "Version", "win10")
         self.wait()
         print(f"Wine prefix made in {time.monotonic() - started:.1f} s", flush=True)
 
