@@ -2,7 +2,8 @@
 """The Windows program under Wine, run as a Windows user runs it, on a private desktop with a private Wine
 prefix (tests/support: desktop, wine): its window and what it draws, a reading chosen with real input, the
 close-time page handed to the Windows shell, a Windows without Chinese system fonts, the window at 125%,
-150% and 200% display scaling, and the installer's silent install and uninstall.
+150% and 200% display scaling, the window under a Chinese locale, and the installer's silent install and
+uninstall.
 
 Wine exposes nothing of what Qt draws, so the window is read by its pixels: the reading is compared with
 the Linux build's rendering of the same window on the same X server, with the same font.
@@ -32,12 +33,14 @@ from support import core_texts, processes, runner  # noqa: E402
 from support.core_texts import close_page_url, print_pairing  # noqa: E402
 from support.desktop import PrivateDesktop  # noqa: E402
 from support.images import read_png  # noqa: E402
+from support.locales import in_locale, taken_character_map  # noqa: E402
 from support.program import Program  # noqa: E402
 from support.waiting import wait_for  # noqa: E402
 from support.wine import START_DEADLINE, WinePrefix  # noqa: E402
 
 DIST = LINUX_PROGRAM = APP_ID = VERSION = None  # from the command line
 ARTIFACTS = os.path.join(os.getcwd(), "artifacts")
+LOCALE_FOLDER = os.path.join(os.getcwd(), "locales")  # generated once, kept for the next run
 
 TITLE = "星座配对"
 DEADLINE = 30.0
@@ -430,6 +433,57 @@ class DisplayScalingTest(unittest.TestCase):
                                     f"@2x art (against the plain art: {from_plain:.1f})")
                     self.assertGreater(from_plain, 2 * from_double,
                                        f"{name} at {dpi} dpi: as close to the plain art as to the @2x")
+
+
+class LocaleTest(unittest.TestCase):
+    """Under a Chinese locale Wine is a Chinese Windows, which names its fonts in Chinese: the window is
+    drawn as it is under C.UTF-8, to the pixel."""
+
+    def test_window_the_same_under_zh_CN(self):
+        shots = {}
+        for name in ("C.UTF-8", "zh_CN.UTF-8"):
+            env = in_locale(LOCALE_FOLDER, {"LANG": name})
+            self.assertEqual(taken_character_map(dict(desktop.env, **env)), "UTF-8", f"{name} is taken")
+            # Every Wine process, its desktop and services too, starts again in the locale.
+            prefix.kill()
+            self.addCleanup(prefix.kill)
+            if name.startswith("zh_CN"):
+                answer = prefix.wine("reg", "query", r"HKCU\Control Panel\International", "/v", "LocaleName",
+                                     env=env, errors="replace")
+                self.assertIn("zh-CN", answer.stdout, "Wine under zh_CN.UTF-8 is a Simplified Chinese Windows")
+            program = windows_program(env=env)
+            try:
+                wait_until_painted(program)
+                desktop.x_server.move_pointer_away()
+                shots[name] = self.pictures_of(program, name)
+            finally:
+                program.stop()
+        chinese, plain = shots["zh_CN.UTF-8"], shots["C.UTF-8"]
+        self.assertEqual(len(chinese), len(plain), "pictures the window shows: the caret on and off")
+        for phase, (shown, expected) in enumerate(zip(chinese, plain)):
+            self.assertEqual((shown.width, shown.height), (expected.width, expected.height))
+            differing = [index // 3 for index in range(0, len(expected.pixels), 3)
+                         if shown.pixels[index:index + 3] != expected.pixels[index:index + 3]]
+            self.assertEqual(len(differing), 0, "pixels unlike under C.UTF-8, the first at "
+                             f"{[divmod(index, expected.width)[::-1] for index in differing[:5]]} "
+                             f"(see artifacts/wine-*.UTF-8-{phase}.png)")
+
+    @staticmethod
+    def pictures_of(program, name):
+        """The window's pictures once painted: with the caret blinking in the focused field (every 500 ms;
+        Wine 8 ignores Windows' CursorBlinkRate), one with it and one without, in the same order for every
+        run (the darker first)."""
+        program.settled_screenshot()
+        pictures = {}
+        deadline = time.monotonic() + 2.0
+        while time.monotonic() < deadline:
+            shot = program.screenshot()
+            pictures.setdefault(shot.pixels, shot)
+            time.sleep(0.05)
+        ordered = sorted(pictures.values(), key=lambda shot: sum(shot.pixels))
+        for phase, shot in enumerate(ordered):
+            shot.save(os.path.join(ARTIFACTS, f"wine-{name}-{phase}.png"))
+        return ordered
 
 
 class InstallerTest(unittest.TestCase):
