@@ -146,10 +146,13 @@ def scaled(length, scale):
 
 
 def frame_gaps(shot, place, scale, colour):
-    """Where the one-pixel frame around place (a Rect in the window's own pixels) is missing in shot, taken
-    at scale: for each side the places along it, between the corners, with no pixel of colour across it.
-    Across a side, the screen pixels the frame's line covers at that scale and one more on either side, as
-    the line may fall on either of two pixels; a frame cut by its control's edge has none of them."""
+    """Where the one-pixel frame around place (a Rect in the window's own pixels) is not whole in shot, taken
+    at scale: for each side the places along it, between the corners, with fewer pixels of colour across it
+    than the line is thick on the screen (one pixel scaled as Qt rounds it: 2 at 150%). Across a side, the
+    screen pixels the line covers at that scale and one more on either side, as it may fall on either of
+    two; a line cut by its control's edge has none or only a part of its pixels there."""
+    thickness = scaled(1, scale)
+
     def across(start):
         return range(math.floor(start * scale) - 1, math.ceil((start + 1) * scale) + 1)
 
@@ -161,7 +164,7 @@ def frame_gaps(shot, place, scale, colour):
     gaps = {}
     for side, (line, along, upright) in sides.items():
         missing = [at for at in along
-                   if not any(shot.pixel(*((c, at) if upright else (at, c))) == colour for c in line)]
+                   if sum(shot.pixel(*((c, at) if upright else (at, c))) == colour for c in line) < thickness]
         if missing:
             gaps[side] = f"{len(missing)} of {len(along)} pixels, from {missing[0]}"
     return gaps
