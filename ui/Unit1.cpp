@@ -20,14 +20,22 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// One of the program's PNG pictures, `size` logical pixels large. On a 2x screen QIcon picks the @2x art. On
-// a 1x screen the file is read as PNG at once: asked to guess the format, Qt would first load every
-// image-format plugin and ask each of them.
-QPixmap Picture(const QString& path, QSize size, qreal ratio) {
-    if (ratio > 1.0) return QIcon(path).pixmap(size, ratio);
+// One of the program's PNG pictures, `size` logical pixels large, for a screen of pixel ratio `ratio`. Above
+// 1x it comes from the @2x art, scaled to the screen's pixels: for 1.25x and 1.5x, nearer 1 than 2, QIcon
+// would take the plain art and the painter enlarge it blurred (Qt 6.4). The file is read as PNG at once:
+// asked to guess the format, Qt would first load every image-format plugin and ask each of them.
+QPixmap Picture(QString path, QSize size, qreal ratio) {
+    if (ratio > 1.0) path.insert(path.lastIndexOf(u'.'), QStringLiteral("@2x"));
     QImageReader reader(path, "png");
     reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
+    QImage image = reader.read();
+    if (ratio > 1.0) {
+        const QSize pixels = size * ratio;
+        if (image.size() != pixels)
+            image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image.setDevicePixelRatio(ratio);
+    }
+    return QPixmap::fromImage(image);
 }
 
 }  // namespace

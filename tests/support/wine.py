@@ -3,7 +3,7 @@ Windows tests and anything else that runs the Windows build start theirs here.
 
     prefix = WinePrefix(desktop, os.path.join(desktop.folder, "wine"))
     prefix.create()
-    prefix.set_registry(r"HKCU\\Control Panel\\Desktop", "LogPixels", 144)   # before the program starts
+    prefix.set_dpi(144)   # 150%, for the programs started after
     program = prefix.program(EXE, title="...", output="windows")
     ... program.wait_until_mapped(START_DEADLINE), program.screenshot(), ...
     prefix.kill()
@@ -34,10 +34,12 @@ class WinePrefix:
         self.env = dict(desktop.env, **self.variables)
 
     def create(self):
-        """Makes the prefix, and waits until Wine is done with it."""
+        """Makes the prefix, reporting Windows 10, and waits until Wine is done with it."""
         started = time.monotonic()
         subprocess.run([WINE, "wineboot", "--init"], env=self.env, check=True, capture_output=True,
                        timeout=START_DEADLINE)
+        # Wine 8 reports Windows 7 in a new prefix; the installer refuses Windows before 10 1607.
+        self.set_registry(r"HKCU\Software\Wine", "Version", "win10")
         self.wait()
         print(f"Wine prefix made in {time.monotonic() - started:.1f} s", flush=True)
 
@@ -54,10 +56,11 @@ class WinePrefix:
         """A file on the prefix's C: drive, as a Linux path."""
         return os.path.join(self.folder, "drive_c", *parts)
 
-    def wine(self, *arguments, **options):
-        """Runs a Wine command to its end; returns its subprocess result, the output as text."""
-        return subprocess.run([WINE, *arguments], env=self.env, capture_output=True, text=True,
-                              timeout=START_DEADLINE, **options)
+    def wine(self, *arguments, env=None, **options):
+        """Runs a Wine command to its end, env setting or overriding variables; returns its subprocess
+        result, the output as text."""
+        return subprocess.run([WINE, *arguments], env=dict(self.env, **(env or {})), capture_output=True,
+                              text=True, timeout=START_DEADLINE, **options)
 
     def program(self, exe, env=None, **options):
         """Starts the Windows program exe (a Linux path) in the prefix; env and the options as for
@@ -70,6 +73,14 @@ class WinePrefix:
         result = self.wine("reg", "add", key, "/v", name, "/t", kind, "/d", str(value), "/f")
         if result.returncode != 0:
             raise RuntimeError(f"reg add {key} {name}: {result.stdout}{result.stderr}")
+
+    def set_dpi(self, dpi):
+        """Sets the system DPI that Windows programs started after see, as the display-scaling setting does:
+        96 is 100%, 144 is 150%. Wine 8 reads it from LogPixels under HKCU\\Control Panel\\Desktop (before
+        the machine's, under HKEY_CURRENT_CONFIG\\Software\\Fonts) when a program starts; the server is ended
+        so that nothing started earlier (Wine's desktop process) stays at the old DPI."""
+        self.set_registry(r"HKCU\Control Panel\Desktop", "LogPixels", dpi)
+        self.kill()
 
     def registry_values(self, key):
         """The text values of a registry key, read from an export of the key (reg query would print

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The Windows program under Wine, run as a Windows user runs it, on a private desktop with a private Wine
 prefix (tests/support: desktop, wine): its window and what it draws, a reading chosen with real input, the
-close-time page handed to the Windows shell, and a Windows without Chinese system fonts. The installer
-has tests of its own (installer_test.py).
+close-time page handed to the Windows shell, a Windows without Chinese system fonts, the window at 125%,
+150% and 200% display scaling, and the window under a Chinese locale. The installer has tests of its own
+(installer_test.py).
 
 Wine exposes nothing of what Qt draws, so the window is read by its pixels: the reading is compared with
 the Linux build's rendering of the same window on the same X server, with the same font.
@@ -11,9 +12,11 @@ Usage: wine_test.py DIST LINUX_PROGRAM PRINT_PAIRING FORM [unittest options]
   DIST           the Windows build's dist folder (xingzuo-peidui.exe and the installer)
   LINUX_PROGRAM  the Linux build of the same sources, for the reference rendering
   PRINT_PAIRING  prints the core's texts (tests/e2e/print_pairing.cpp)
-  FORM           the window's form (resources/Unit1.ui), where the controls the test looks at and clicks are
+  FORM           the window's form (resources/Unit1.ui), where the controls the test looks at and clicks are;
+                 the pictures' art lies beside it, in pictures/
 """
 
+import math
 import os
 import shutil
 import sys
@@ -26,12 +29,15 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from support import core_texts, processes, runner  # noqa: E402
 from support.core_texts import close_page_url, print_pairing  # noqa: E402
 from support.desktop import PrivateDesktop  # noqa: E402
+from support.images import read_png  # noqa: E402
+from support.locales import in_locale, taken_character_map  # noqa: E402
 from support.program import Program  # noqa: E402
 from support.waiting import wait_for  # noqa: E402
 from support.wine import START_DEADLINE, WinePrefix  # noqa: E402
 
 DIST = LINUX_PROGRAM = None  # from the command line
 ARTIFACTS = os.path.join(os.getcwd(), "artifacts")
+LOCALE_FOLDER = os.path.join(os.getcwd(), "locales")  # generated once, kept for the next run
 
 TITLE = "星座配对"
 DEADLINE = 30.0
@@ -39,24 +45,32 @@ DROID_SANS_FALLBACK = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf
 
 # The layout's colours. The places that show them and where to click come from the form (read_layout).
 TEAL, PURPLE, YELLOW, MONEY_GREEN = (0, 128, 128), (128, 0, 128), (255, 255, 0), (192, 220, 192)
+FLAT_BORDER = (160, 150, 131)  # the flat controls' border where the form sets none
 CLIENT_SIZE = LAYOUT_PIXELS = YOUR_NAME_LABEL_START = YOUR_SIGN_LABEL_START = None
 YOUR_NAME_FIELD = YOUR_SIGN_FIELD = TA_SIGN_FIELD = START_BUTTON = RESULT_LIST_INSIDE = None
+FRAMES = PICTURES = None
 ROW_HEIGHT = 17
 Rect = namedtuple("Rect", "x y width height")
 
 
 def read_layout(form):
     """Sets the places above from the window's form, in client coordinates: frames and fills in the
-    layout's colours, the labels whose glyphs are compared, and the middle of each control a test clicks."""
+    layout's colours, the labels whose glyphs are compared, the middle of each control a test clicks, each
+    one-pixel frame with its colour, and where the pictures are drawn."""
     global CLIENT_SIZE, LAYOUT_PIXELS, YOUR_NAME_LABEL_START, YOUR_SIGN_LABEL_START, YOUR_NAME_FIELD, \
-        YOUR_SIGN_FIELD, TA_SIGN_FIELD, START_BUTTON, RESULT_LIST_INSIDE
+        YOUR_SIGN_FIELD, TA_SIGN_FIELD, START_BUTTON, RESULT_LIST_INSIDE, FRAMES, PICTURES
     places = {}  # each control's Rect by its name
+    borders = {}  # each control's ColorBorder, where the form sets one
 
     def place_children(parent, parent_x, parent_y):
         for widget in parent.findall("widget"):
             rect = widget.find("property[@name='geometry']/rect")
             x, y, width, height = (int(rect.find(side).text) for side in Rect._fields)
             places[widget.get("name")] = Rect(parent_x + x, parent_y + y, width, height)
+            border = widget.find("property[@name='ColorBorder']/color")
+            if border is not None:
+                borders[widget.get("name")] = tuple(int(border.find(part).text)
+                                                    for part in ("red", "green", "blue"))
             place_children(widget, parent_x + x, parent_y + y)
 
     def middle(name):
@@ -82,6 +96,22 @@ def read_layout(form):
     YOUR_NAME_FIELD, YOUR_SIGN_FIELD = middle("FlatEdit1"), middle("FlatComboBox1")
     TA_SIGN_FIELD, START_BUTTON = middle("FlatComboBox2"), middle("FlatButton1")
     RESULT_LIST_INSIDE = (result.x + 2, result.y + 2, result.width - 4, result.height - 4)  # within its frame
+    FRAMES = [(name, places[name], borders.get(name, FLAT_BORDER))
+              for name in ("FlatGroupBox1", "FlatGroupBox2", "FlatEdit1", "FlatEdit2", "FlatComboBox1",
+                           "FlatComboBox2", "FlatListBox1")]
+
+    # The pictures as the window places them: the banner at the top left of its label, the start button's
+    # face centred on the button (halves truncated toward zero, so the wider face loses more on the right).
+    art = os.path.join(os.path.dirname(os.path.abspath(form)), "pictures")
+    banner, face = (read_png(os.path.join(art, name + ".png")) for name in ("banner", "button"))
+    button = places["FlatButton1"]
+    PICTURES = [
+        ("banner", os.path.join(art, "banner"), (places["Image1"].x, places["Image1"].y),
+         (banner.width, banner.height)),
+        ("button", os.path.join(art, "button"), (button.x + int((button.width - face.width + 1) / 2),
+                                                 button.y + int((button.height - face.height + 1) / 2)),
+         (face.width, face.height)),
+    ]
 
 
 # ---- Pixels ----
@@ -107,9 +137,93 @@ def inked_rows(mask):
     return sorted({y // ROW_HEIGHT for _, y in mask})
 
 
+def scaled(length, scale):
+    """A length in the window's own pixels as Qt rounds it on a screen of that scale (qRound)."""
+    return math.floor(length * scale + 0.5)
+
+
+def frame_gaps(shot, place, scale, colour):
+    """Where the one-pixel frame around place (a Rect in the window's own pixels) is not whole in shot, taken
+    at scale: for each side the places along it, between the corners, with fewer pixels of colour across it
+    than the line is thick on the screen (one pixel scaled as Qt rounds it: 2 at 150%). Across a side, the
+    screen pixels the line covers at that scale and one more on either side, as it may fall on either of
+    two; a line cut by its control's edge has none or only a part of its pixels there."""
+    thickness = scaled(1, scale)
+
+    def across(start):
+        return range(math.floor(start * scale) - 1, math.ceil((start + 1) * scale) + 1)
+
+    x, y, width, height = place
+    along_x = range(math.ceil((x + 1) * scale), math.floor((x + width - 1) * scale))
+    along_y = range(math.ceil((y + 1) * scale), math.floor((y + height - 1) * scale))
+    sides = {"left": (across(x), along_y, True), "right": (across(x + width - 1), along_y, True),
+             "top": (across(y), along_x, False), "bottom": (across(y + height - 1), along_x, False)}
+    gaps = {}
+    for side, (line, along, upright) in sides.items():
+        missing = [at for at in along
+                   if sum(shot.pixel(*((c, at) if upright else (at, c))) == colour for c in line) < thickness]
+        if missing:
+            gaps[side] = f"{len(missing)} of {len(along)} pixels, from {missing[0]}"
+    return gaps
+
+
+def art_colour(art, x, y, footprint):
+    """The art's colour around x, y (in its pixels) as a scaler makes it: the average over a square of
+    footprint pixels when shrinking, between the four nearest pixels when enlarging; None where it is not
+    opaque."""
+    if footprint <= 1:
+        x, y = x - 0.5, y - 0.5
+        left, top = min(max(math.floor(x), 0), art.width - 2), min(max(math.floor(y), 0), art.height - 2)
+        right_share, lower_share = min(max(x - left, 0), 1), min(max(y - top, 0), 1)
+        parts = [(left, top, (1 - right_share) * (1 - lower_share)),
+                 (left + 1, top, right_share * (1 - lower_share)),
+                 (left, top + 1, (1 - right_share) * lower_share),
+                 (left + 1, top + 1, right_share * lower_share)]
+    else:
+        half = footprint / 2
+        parts = []
+        for art_y in range(math.floor(y - half), math.ceil(y + half)):
+            for art_x in range(math.floor(x - half), math.ceil(x + half)):
+                share = ((min(art_x + 1, x + half) - max(art_x, x - half))
+                         * (min(art_y + 1, y + half) - max(art_y, y - half)))
+                if share > 0 and 0 <= art_x < art.width and 0 <= art_y < art.height:
+                    parts.append((art_x, art_y, share))
+    colour, total = [0.0, 0.0, 0.0], 0.0
+    for art_x, art_y, share in parts:
+        pixel = art.pixel(art_x, art_y)
+        if pixel[3] != 255:
+            return None
+        for channel in range(3):
+            colour[channel] += pixel[channel] * share
+        total += share
+    return [channel / total for channel in colour]
+
+
+def picture_difference(shot, scale, origin, size, art, area):
+    """How far the picture drawn at origin (in the window's own pixels), size logical pixels large, is in shot
+    from art scaled to the picture's size on the screen: the mean difference a colour channel (0 to 255)
+    over area (x, y, width, height within the picture, logical), where the art is opaque."""
+    width, height = scaled(size[0], scale), scaled(size[1], scale)
+    art_x, art_y = art.width / width, art.height / height  # art pixels a screen pixel
+    left, top = math.floor(origin[0] * scale), math.floor(origin[1] * scale)
+    x, y, area_width, area_height = area
+    total, count = 0.0, 0
+    for row in range(math.ceil(y * scale), math.floor((y + area_height) * scale)):
+        for column in range(math.ceil(x * scale), math.floor((x + area_width) * scale)):
+            want = art_colour(art, (column + 0.5) * art_x, (row + 0.5) * art_y, max(art_x, art_y))
+            if want is not None:
+                got = shot.pixel(left + column, top + row)
+                total += sum(abs(a - b) for a, b in zip(got, want))
+                count += 3
+    if count < 3000:
+        raise AssertionError(f"only {count // 3} opaque pixels of the art to compare")
+    return total / count
+
+
 # ---- The desktop, the prefix and the programs on them ----
 
-desktop = PrivateDesktop("xzpd-wine-", logs=ARTIFACTS)
+# A screen that holds the window at 200% where it places itself.
+desktop = PrivateDesktop("xzpd-wine-", logs=ARTIFACTS, screen_size=(1600, 1200))
 prefix = None  # the Wine prefix all tests share but one
 
 
@@ -124,10 +238,12 @@ def linux_program():
                    output=f"linux{Program.runs + 1}")
 
 
-def wait_until_painted(program):
-    """Waits for the program's window, and for its first paint: the layout's purple frame on screen."""
+def wait_until_painted(program, scale=1):
+    """Waits for the program's window, and for its first paint: the layout's purple frame on screen (for a
+    window drawn at scale, where it is then)."""
     program.wait_until_mapped(START_DEADLINE)
-    _, frame, colour = LAYOUT_PIXELS[0]
+    _, (x, y), colour = LAYOUT_PIXELS[0]
+    frame = (math.floor(x * scale), math.floor((y + 0.5) * scale))
     wait_for("the window's first paint", lambda: program.screenshot().pixel(*frame) == colour, DEADLINE)
 
 
@@ -273,6 +389,101 @@ class FontTest(unittest.TestCase):
         self.assertLess(likeness(ink_mask(shot, YOUR_NAME_LABEL_START, TEAL),
                                  ink_mask(usual.screenshot(), YOUR_NAME_LABEL_START, TEAL)), 0.9,
                         "the same glyphs as with all fonts: Wine did not take the one-font configuration")
+
+
+class DisplayScalingTest(unittest.TestCase):
+    """The window at Windows' display scaling of 125%, 150% and 200% (the system DPI): its size as Qt scales
+    it, every frame whole, and the pictures drawn from their double-size art, not enlarged from the plain."""
+
+    DPIS = [120, 144, 192]
+    # What the pictures may differ from their art scaled to the screen, a colour channel on average: scalers
+    # differ a little at the pixels where colours change, and the art is opaque there.
+    PICTURE_TOLERANCE = 7.0
+
+    def test_window_at_each_scale(self):
+        # A prefix of its own, so that the shared one stays at 100%.
+        scaled_prefix = WinePrefix(desktop, os.path.join(desktop.folder, "wine-scaled"))
+        scaled_prefix.create()
+        self.addCleanup(scaled_prefix.kill)
+        pictures = {name: (read_png(path + ".png"), read_png(path + "@2x.png"))
+                    for name, path, _, _ in PICTURES}
+        for dpi in self.DPIS:
+            scale = dpi / 96
+            with self.subTest(dpi=dpi):
+                scaled_prefix.set_dpi(dpi)
+                program = windows_program(wine_prefix=scaled_prefix)
+                try:
+                    wait_until_painted(program, scale)
+                    desktop.x_server.move_pointer_away()
+                    shot = program.settled_screenshot(f"wine-{dpi}dpi.png")
+                finally:
+                    program.stop()
+                self.assertEqual((shot.width, shot.height), tuple(scaled(n, scale) for n in CLIENT_SIZE),
+                                 "client area")
+                for name, place, colour in FRAMES:
+                    self.assertEqual(frame_gaps(shot, place, scale, colour), {},
+                                     f"{name}'s frame at {dpi} dpi (see artifacts/wine-{dpi}dpi.png)")
+                for name, _, origin, size in PICTURES:
+                    plain, double = pictures[name]
+                    # The left part of the picture, where the words and the edge's detail are.
+                    area = (size[0] // 8, size[1] // 6, size[0] * 3 // 8, size[1] * 2 // 3)
+                    from_double = picture_difference(shot, scale, origin, size, double, area)
+                    from_plain = picture_difference(shot, scale, origin, size, plain, area)
+                    self.assertLess(from_double, self.PICTURE_TOLERANCE, f"{name} at {dpi} dpi against its "
+                                    f"@2x art (against the plain art: {from_plain:.1f})")
+                    self.assertGreater(from_plain, 2 * from_double,
+                                       f"{name} at {dpi} dpi: as close to the plain art as to the @2x")
+
+
+class LocaleTest(unittest.TestCase):
+    """Under a Chinese locale Wine is a Chinese Windows, which names its fonts in Chinese: the window is
+    drawn as it is under C.UTF-8, to the pixel."""
+
+    def test_window_the_same_under_zh_CN(self):
+        shots = {}
+        for name in ("C.UTF-8", "zh_CN.UTF-8"):
+            env = in_locale(LOCALE_FOLDER, {"LANG": name})
+            self.assertEqual(taken_character_map(dict(desktop.env, **env)), "UTF-8", f"{name} is taken")
+            # Every Wine process, its desktop and services too, starts again in the locale.
+            prefix.kill()
+            self.addCleanup(prefix.kill)
+            if name.startswith("zh_CN"):
+                answer = prefix.wine("reg", "query", r"HKCU\Control Panel\International", "/v", "LocaleName",
+                                     env=env, errors="replace")
+                self.assertIn("zh-CN", answer.stdout, "Wine under zh_CN.UTF-8 is a Simplified Chinese Windows")
+            program = windows_program(env=env)
+            try:
+                wait_until_painted(program)
+                desktop.x_server.move_pointer_away()
+                shots[name] = self.pictures_of(program, name)
+            finally:
+                program.stop()
+        chinese, plain = shots["zh_CN.UTF-8"], shots["C.UTF-8"]
+        self.assertEqual(len(chinese), len(plain), "pictures the window shows: the caret on and off")
+        for phase, (shown, expected) in enumerate(zip(chinese, plain)):
+            self.assertEqual((shown.width, shown.height), (expected.width, expected.height))
+            differing = [index // 3 for index in range(0, len(expected.pixels), 3)
+                         if shown.pixels[index:index + 3] != expected.pixels[index:index + 3]]
+            self.assertEqual(len(differing), 0, "pixels unlike under C.UTF-8, the first at "
+                             f"{[divmod(index, expected.width)[::-1] for index in differing[:5]]} "
+                             f"(see artifacts/wine-*.UTF-8-{phase}.png)")
+
+    @staticmethod
+    def pictures_of(program, name):
+        """The window's pictures once painted: with the caret blinking in the focused field (every 500 ms;
+        Wine 8 ignores Windows' CursorBlinkRate), one with it and one without, in the same order for every
+        run (the darker first)."""
+        program.settled_screenshot()
+        pictures = {}
+        deadline = time.monotonic() + 2.0
+        while time.monotonic() < deadline:
+            shot = program.screenshot()
+            pictures.setdefault(shot.pixels, shot)
+            time.sleep(0.05)
+        ordered = sorted(pictures.values(), key=lambda shot: sum(shot.pixels))
+        for phase, shot in enumerate(ordered):
+            shot.save(os.path.join(ARTIFACTS, f"wine-{name}-{phase}.png"))
+        return ordered
 
 
 if __name__ == "__main__":

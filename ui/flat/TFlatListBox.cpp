@@ -1,9 +1,10 @@
-// The list paints its background and (through a delegate) its rows itself, and has QFrame draw its border;
-// QListWidget still provides the items and their accessibility.
+// The list fills its background and has QFrame draw its border, under the viewport, which paints only the
+// rows (through a delegate); QListWidget still provides the items and their accessibility.
 #include "TFlatListBox.h"
 
-#include <QPaintEvent>
+#include <QEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
 
@@ -48,6 +49,11 @@ TFlatListBox::TFlatListBox(QWidget* parent) : QListWidget(parent) {
     // The border: a plain one-pixel frame, in ColorBorder (see initStyleOption).
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
+    // The fill below the rows is the list's own background, painted before its frame. Were it the viewport's,
+    // at 150% the viewport, whose edge Qt rounds outward, would paint over the frame's inner bottom row.
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+    setColor(color_);
     viewport()->setAutoFillBackground(false);
     setItemDelegate(new FlatListRowDelegate(this));
     setUniformItemSizes(true);
@@ -62,7 +68,9 @@ TFlatListBox::TFlatListBox(QWidget* parent) : QListWidget(parent) {
 
 void TFlatListBox::setColor(const QColor& color) {
     color_ = color;
-    viewport()->update();
+    QPalette fill = palette();
+    fill.setColor(QPalette::Window, color);
+    setPalette(fill);
 }
 
 void TFlatListBox::setColorItemsRect(const QColor& color) {
@@ -98,12 +106,6 @@ void TFlatListBox::setScrollBars(bool show) {
 void TFlatListBox::initStyleOption(QStyleOptionFrame* option) const {
     QListWidget::initStyleOption(option);
     option->palette.setColor(foregroundRole(), colorBorder_);
-}
-
-// The viewport: the fill below the rows, then the rows.
-void TFlatListBox::paintEvent(QPaintEvent* event) {
-    QPainter(viewport()).fillRect(event->rect(), color_);
-    QListWidget::paintEvent(event);
 }
 
 // Only the mouse marks a row: a press on a row (or a drag over rows while pressed) marks it, and nothing else

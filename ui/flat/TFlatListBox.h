@@ -37,7 +37,6 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionFrame* option) const override;
-    void paintEvent(QPaintEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
 
