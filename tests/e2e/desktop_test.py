@@ -186,18 +186,10 @@ class AnyLocaleTest(unittest.TestCase):
 
 
 def settled_screenshot(program, file_name):
-    """The window's picture once it is painted (the result list's fill shows below the welcome) and stays as
-    it is from one screenshot to the next."""
-    x, y = 228, 354  # in the result list, below its rows
-    deadline = time.monotonic() + DEADLINE
-    last = None
-    while True:
-        shot = program.screenshot(file_name)
-        if (last is not None and shot.pixels == last.pixels and shot.pixel(x, y) == (192, 220, 192)) \
-                or time.monotonic() > deadline:
-            return shot
-        last = shot
-        time.sleep(0.3)
+    """The window's picture once it is painted (the result list's fill shows below the welcome) and done
+    painting."""
+    wait_for("the window's first paint", lambda: program.screenshot().pixel(228, 354) == (192, 220, 192))
+    return program.settled_screenshot(file_name)
 
 
 class DoubleScaleTest(unittest.TestCase):

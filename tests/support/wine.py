@@ -21,6 +21,15 @@ WINESERVER = "/usr/lib/wine/wineserver"
 START_DEADLINE = 120.0  # Wine's first start in a new prefix is slow
 
 
+def start_desktop_with_prefix(desktop):
+    """Starts the private desktop and makes one Wine prefix in it (in its folder), as a test module's set-up
+    does; the prefix's close() ends both."""
+    desktop.start()
+    prefix = WinePrefix(desktop, os.path.join(desktop.folder, "wine"))
+    prefix.create()
+    return prefix
+
+
 class WinePrefix:
     """A 64-bit Wine prefix in folder, without the .NET and browser-engine installers, which would stop to
     ask. `variables` are set for everything run in it (FONTCONFIG_FILE, say); `env` is the whole
@@ -51,6 +60,11 @@ class WinePrefix:
     def kill(self):
         """Ends Wine's server for the prefix, and every program in it."""
         subprocess.run([WINESERVER, "--kill"], env=self.env, capture_output=True)
+
+    def close(self):
+        """Ends the prefix's programs and then the desktop it is on."""
+        self.kill()
+        self.desktop.stop()
 
     def windows_path(self, *parts):
         """A file on the prefix's C: drive, as a Linux path."""

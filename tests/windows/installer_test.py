@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from support import processes, runner  # noqa: E402
 from support.desktop import PrivateDesktop  # noqa: E402
 from support.waiting import DEADLINE, START_DEADLINE, wait_for  # noqa: E402
-from support.wine import WinePrefix  # noqa: E402
+from support.wine import start_desktop_with_prefix  # noqa: E402
 
 DIST = APP_ID = VERSION = None  # from the command line
 ARTIFACTS = os.path.join(os.getcwd(), "artifacts")
@@ -37,14 +37,11 @@ prefix = None
 
 def setUpModule():
     global prefix
-    desktop.start()
-    prefix = WinePrefix(desktop, os.path.join(desktop.folder, "wine"))
-    prefix.create()
+    prefix = start_desktop_with_prefix(desktop)
 
 
 def tearDownModule():
-    prefix.kill()
-    desktop.stop()
+    prefix.close()
 
 
 class InstallerTest(unittest.TestCase):

@@ -33,7 +33,7 @@ from support.images import read_png  # noqa: E402
 from support.locales import in_locale, taken_character_map  # noqa: E402
 from support.program import Program  # noqa: E402
 from support.waiting import wait_for  # noqa: E402
-from support.wine import START_DEADLINE, WinePrefix  # noqa: E402
+from support.wine import START_DEADLINE, WinePrefix, start_desktop_with_prefix  # noqa: E402
 
 DIST = LINUX_PROGRAM = None  # from the command line
 ARTIFACTS = os.path.join(os.getcwd(), "artifacts")
@@ -277,14 +277,11 @@ def list_after_click(program, name):
 
 def setUpModule():
     global prefix
-    desktop.start()
-    prefix = WinePrefix(desktop, os.path.join(desktop.folder, "wine"))
-    prefix.create()
+    prefix = start_desktop_with_prefix(desktop)
 
 
 def tearDownModule():
-    prefix.kill()
-    desktop.stop()
+    prefix.close()
 
 
 class WindowTest(unittest.TestCase):
