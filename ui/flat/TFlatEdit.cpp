@@ -17,6 +17,12 @@ TFlatEdit::TFlatEdit(QWidget* parent) : QLineEdit(parent) {
     followFill();
 }
 
+// A focused field gives its focus away in ~QWidget, after this object is gone, and the application then
+// reports the change to every follower: this one must no longer be among them.
+TFlatEdit::~TFlatEdit() {
+    disconnect(qApp, &QApplication::focusChanged, this, &TFlatEdit::followFocus);
+}
+
 QColor TFlatEdit::colorFlat() const {
     return restingFill().color;
 }

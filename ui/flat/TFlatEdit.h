@@ -16,6 +16,7 @@ class TFlatEdit : public QLineEdit {
 
 public:
     explicit TFlatEdit(QWidget* parent = nullptr);
+    ~TFlatEdit() override;
 
     // The fill at rest. Once set, it is used as set, whatever ParentColor says. Until then it follows
     // the parent while ParentColor is true (its Color, as a TFlatGroupBox has, or else its background
