@@ -41,6 +41,7 @@ class WinePrefix:
         self.variables = dict(WINEPREFIX=folder, WINELOADER=WINE, WINEARCH="win64", WINEDEBUG="-all",
                               WINEDLLOVERRIDES="mscoree,mshtml=", **variables)
         self.env = dict(desktop.env, **self.variables)
+        self.holder = None  # what keeps Wine's desktop up, from keep_running()
 
     def create(self):
         """Makes the prefix, reporting Windows 10, and waits until Wine is done with it."""
@@ -57,9 +58,29 @@ class WinePrefix:
         background, say) and Wine's server with them."""
         subprocess.run([WINESERVER, "--wait"], env=self.env, check=True, timeout=START_DEADLINE)
 
+    def keep_running(self, env=None):
+        """Starts Wine afresh for the prefix, env setting or overriding variables (a locale, say): its server
+        and the processes that stand for Windows' own (services, the desktop), kept running until kill().
+        Programs started after find them up, so that none of them pays for their start or ends them as one
+        of its own."""
+        self.kill()
+        environment = dict(self.env, **(env or {}))
+        subprocess.run([WINESERVER, "--persistent"], env=environment, check=True, timeout=START_DEADLINE)
+        # Not captured: the processes it leaves running would hold the pipes open.
+        subprocess.run([WINE, "wineboot"], env=environment, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=START_DEADLINE)
+        # Wine's desktop process ends soon after the last program on the desktop: a command prompt waiting
+        # for input keeps it.
+        self.holder = subprocess.Popen([WINE, "cmd", "/k"], env=environment, stdin=subprocess.PIPE,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
     def kill(self):
         """Ends Wine's server for the prefix, and every program in it."""
         subprocess.run([WINESERVER, "--kill"], env=self.env, capture_output=True)
+        if self.holder is not None:
+            self.holder.stdin.close()
+            self.holder.wait()
+            self.holder = None
 
     def close(self):
         """Ends the prefix's programs and then the desktop it is on."""
