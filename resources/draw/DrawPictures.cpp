@@ -3,7 +3,6 @@
 // Windows program icon.
 // Usage: draw_pictures <resources folder>
 //   (writes <folder>/pictures/*.png, <folder>/icons/*.png and <folder>/windows/xingzuo-peidui.ico)
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -657,9 +656,52 @@ QImage DrawButton(qreal scale) {
 
 // ---------------------------------------------------------------------------------------------------------
 
+// The CRC-32 of a PNG chunk (ISO 3309, as zlib computes it).
+quint32 Crc32(const QByteArray& bytes) {
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// The image as an 8-bit RGBA PNG whose rows are all stored unfiltered, deflated at zlib's highest level.
+// Qt's PNG writer lets libpng choose a filter for each row, mostly Paeth, and undoing Paeth was half of the
+// program's time decoding its pictures at start-up; unfiltered, these pictures compress as well.
+QByteArray EncodePng(const QImage& image) {
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);  // R, G, B, A bytes, not premultiplied
+    const qsizetype rowBytes = qsizetype(rgba.width()) * 4;
+    QByteArray rows;
+    rows.reserve((rowBytes + 1) * rgba.height());
+    for (int y = 0; y < rgba.height(); ++y) {
+        rows.append('\0');  // filter type None
+        rows.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), rowBytes);
+    }
+    auto number = [](quint32 value) {
+        const char bytes[] = {char(value >> 24), char(value >> 16 & 0xff), char(value >> 8 & 0xff),
+                              char(value & 0xff)};
+        return QByteArray(bytes, 4);
+    };
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    auto addChunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray typed = QByteArray(type, 4) + data;
+        png += number(quint32(data.size())) + typed + number(Crc32(typed));
+    };
+    // Width, height, 8 bits a sample, RGBA, deflate, adaptive filtering (here always None), not interlaced.
+    addChunk("IHDR", number(rgba.width()) + number(rgba.height()) + QByteArray("\x08\x06\0\0\0", 5));
+    // The resolution, in dots a metre, as Qt's writer stores it.
+    addChunk("pHYs", number(rgba.dotsPerMeterX()) + number(rgba.dotsPerMeterY()) + QByteArray(1, '\x01'));
+    // qCompress gives a zlib stream behind the 4-byte length of what it compressed.
+    addChunk("IDAT", qCompress(rows, 9).mid(4));
+    addChunk("IEND", QByteArray());
+    return png;
+}
+
 bool Save(const QImage& image, const QString& path) {
-    QImage out = image.convertToFormat(QImage::Format_ARGB32);
-    if (!out.save(path, "PNG")) {
+    QFile file(path);
+    const QByteArray png = EncodePng(image);
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size()) {
         std::fprintf(stderr, "draw_pictures: cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -683,9 +725,7 @@ bool SaveIco(const QList<QImage>& images, const QString& path) {
     put16(images.size());
     const unsigned firstImage = 6 + 16 * images.size();
     for (const QImage& image : images) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        if (!image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG")) return false;
+        const QByteArray png = EncodePng(image);
         header.append(char(image.width() & 0xff)).append(char(image.height() & 0xff));  // 256 is written 0
         header.append(char(0)).append(char(0));  // no palette, reserved
         put16(1);                                // colour planes
