@@ -115,6 +115,10 @@ TFlatComboBox::TFlatComboBox(QWidget* parent) : QComboBox(parent) {
     // is never painted (paintEvent is ours), so a blank one stands in for an empty prompt.
     setPlaceholderText(QStringLiteral(" "));
     connect(this, &QComboBox::currentIndexChanged, this, &TFlatComboBox::showPromptIfNothingChosen);
+    // QComboBox connected its own handlers to the list first, so these run after it has set the text.
+    connect(model(), &QAbstractItemModel::rowsInserted, this, &TFlatComboBox::showPromptIfNothingChosen);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, &TFlatComboBox::showPromptIfNothingChosen);
+    connect(model(), &QAbstractItemModel::modelReset, this, &TFlatComboBox::showPromptIfNothingChosen);
     // The wheel neither gives the focus nor, without it, changes the choice (see wheelEvent).
     setFocusPolicy(Qt::StrongFocus);
     connect(lineEdit(), &QLineEdit::textEdited, this, &TFlatComboBox::watchForTypingToEnd);

@@ -10,6 +10,17 @@
 
 #include "FlatColors.h"
 
+// How the parts work together:
+// - The prompt is the edit field's text while nothing is chosen (currentIndex -1). QComboBox rewrites or
+//   empties that text whenever the index or the list changes (how and when differs between Qt versions),
+//   so after each such change (currentIndexChanged, and rows added, removed or reset in the list) the
+//   prompt is put back.
+// - The placeholder text is never painted (paintEvent is ours); it is set only because without one
+//   QComboBox chooses the first entry as soon as it is added.
+// - The proxy style (FlatComboStyle) places the edit field and the arrow box where paintEvent draws
+//   them, for mouse hits too, and keeps the list dropping down below the field.
+// - The application-wide event filter is installed only while the user types: a mouse press anywhere
+//   outside the chooser ends the typing, so that a button that takes no focus sees the typed choice.
 class TFlatComboBox : public QComboBox {
     Q_OBJECT
     Q_PROPERTY(QColor Color READ color WRITE setColor)
