@@ -78,6 +78,16 @@ void TForm1::showEvent(QShowEvent* event) {
     ShowPictures();
 }
 
+// The pixel ratio can change while the window stays on its screen: on Wayland, where the compositor
+// scales each window for itself, and when the desktop's scale changes. Qt 6.6 reports that to the window.
+bool TForm1::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    if (event->type() == QEvent::DevicePixelRatioChange) ShowPictures();
+#endif
+    return handled;
+}
+
 void TForm1::FormCreate(QObject*) {
     for (TFlatComboBox* chooser : {FlatComboBox1, FlatComboBox2}) {
         for (std::string_view sign : SignCatalogue) chooser->addItem(FromUtf8(sign));

@@ -29,6 +29,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // Sets the banner and the button's picture drawn for the pixel ratio of the window's screen, unless

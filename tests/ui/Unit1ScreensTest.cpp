@@ -1,8 +1,9 @@
 // The window's pictures follow the screen it is on: dragged between screens of different pixel ratios, the
 // banner and the start button show the art drawn for the screen's ratio, pixel for pixel. The offscreen
-// platform is given three screens side by side (MixedScreens.json): a laptop's 2x screen (pixel ratio 2,
-// as Wayland and macOS report it), a 1x monitor, and a desktop scaled to 200 % (192 dpi, as X11 and
-// Windows report it).
+// platform is given two screens side by side (MixedScreens.json): a 1x monitor, and a desktop scaled to
+// 200 % (192 dpi, as X11 and Windows report it). A screen whose platform reports the ratio itself, as
+// Wayland does, is tested on a real compositor (e2e_desktop): from Qt 6.6 on, a window takes that ratio
+// from its platform window, which the offscreen platform keeps at 1.
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -40,11 +41,9 @@ private slots:
             int ratio;
         } steps[] = {
             {"opened on the monitor", "Monitor", 1},
-            {"dragged onto the laptop's screen", "Laptop", 2},
-            {"dragged back onto the monitor", "Monitor", 1},
             {"dragged onto the scaled desktop", "Scaled", 2},
-            {"dragged back onto the laptop's screen", "Laptop", 2},
             {"dragged back onto the monitor", "Monitor", 1},
+            {"dragged onto the scaled desktop again", "Scaled", 2},
         };
         TForm1 form;
         for (const auto& step : steps) {
