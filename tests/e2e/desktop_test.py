@@ -18,10 +18,11 @@ import unittest
 
 import e2e_harness
 import pyatspi
-from e2e_harness import (CLIENT_POSITION, CLIENT_SIZE, CONTROLS, PLACES, RESULT, START, TA_SIGN, TITLE,
-                         YOUR_SIGN, Program, desktop, run_tests, start_desktop)
+from gi.repository import Atspi
+from e2e_harness import (ARTIFACTS, CLIENT_POSITION, CLIENT_SIZE, CONTROLS, PLACES, RESULT, START, TA_SIGN,
+                         TITLE, YOUR_SIGN, Program, desktop, run_tests, start_desktop)
 from support.core_texts import close_page_url, print_pairing
-from support.images import read_png
+from support.images import read_png, read_ppm
 from support.locales import in_locale, taken_character_map
 from support.processes import running_with
 from support.waiting import DEADLINE, START_DEADLINE, poll, wait_for, wait_until_equal
@@ -192,22 +193,48 @@ def settled_screenshot(program, file_name):
     return program.settled_screenshot(file_name)
 
 
+def check_pictures(test, take, art, scale):
+    """Screenshots with take() until the pictures show exactly as drawn in art (the window is painted by
+    then), and fails the test naming the pixels that differ if they never do. Returns the last screenshot."""
+    def differences():
+        shot = take()
+        found = {}
+        for name, origin, clip in PICTURE_PLACES:
+            compared, differing = picture_differences(shot, art[name], tuple(scale * n for n in origin),
+                                                      tuple(scale * n for n in clip))
+            test.assertGreater(compared, 1000, f"{name}: opaque pixels in view at scale {scale}")
+            if differing:
+                found[name] = (len(differing), compared, differing[:3])
+        return shot, found
+
+    shot, found = differences()
+    deadline = time.monotonic() + DEADLINE
+    while found and time.monotonic() < deadline:
+        time.sleep(0.2)
+        shot, found = differences()
+    test.assertEqual(found, {}, f"pictures at scale {scale}: pixels unlike the art (how many, of how many "
+                     f"compared, the first as place, art, screen; see artifacts/scale-{scale}*.png)")
+    return shot
+
+
+def read_art(suffix):
+    return {name: read_png(os.path.join(PICTURES, f"{name}{suffix}.png")) for name, _, _ in PICTURE_PLACES}
+
+
 class DoubleScaleTest(unittest.TestCase):
     """QT_SCALE_FACTOR=2 on an X server big enough for the doubled window."""
 
     maxDiff = None
 
     def test_window_controls_and_pictures_at_twice_the_size(self):
-        names = [name for name, _, _ in PICTURE_PLACES]
-        plain_art = {name: read_png(os.path.join(PICTURES, f"{name}.png")) for name in names}
-        double_art = {name: read_png(os.path.join(PICTURES, f"{name}@2x.png")) for name in names}
+        plain_art, double_art = read_art(""), read_art("@2x")
 
         # The window at scale 1 on the shared server, to compare the controls' edges with.
         desktop.x_server.move_pointer_away()
         plain = Program(output="scale-1")
         self.addCleanup(plain.stop)
         plain.wait_until_shown()
-        plain_shot = self.check_pictures(lambda: plain.screenshot("scale-1.png"), plain_art, 1)
+        plain_shot = check_pictures(self, lambda: plain.screenshot("scale-1.png"), plain_art, 1)
         plain.stop()
 
         x_server = desktop.start_x_server((2048, 1536), "xvfb-scale-2")
@@ -218,7 +245,7 @@ class DoubleScaleTest(unittest.TestCase):
         self.assertEqual(program.size, tuple(2 * n for n in CLIENT_SIZE), "client area")
         self.assertEqual(program.origin, tuple(2 * n for n in CLIENT_POSITION), "window position")
 
-        shot = self.check_pictures(lambda: program.screenshot("scale-2.png"), double_art, 2)
+        shot = check_pictures(self, lambda: program.screenshot("scale-2.png"), double_art, 2)
         # Each pixel on a control's edge, and just outside it, becomes a 2x2 block of the same colour.
         for name, place in FRAMES:
             wrong = []
@@ -231,28 +258,6 @@ class DoubleScaleTest(unittest.TestCase):
             self.assertEqual(wrong[:5], [], f"{name}: its edge at scale 2 against scale 1 (pixel at scale 1, "
                              "its colour, the colours of its block at scale 2; see artifacts/scale-*.png)")
 
-    def check_pictures(self, take, art, scale):
-        """Screenshots with take() until the pictures show exactly as drawn in art (the window is painted
-        by then), and fails naming the pixels that differ if they never do. Returns the last screenshot."""
-        def differences():
-            shot = take()
-            found = {}
-            for name, origin, clip in PICTURE_PLACES:
-                compared, differing = picture_differences(shot, art[name], tuple(scale * n for n in origin),
-                                                          tuple(scale * n for n in clip))
-                self.assertGreater(compared, 1000, f"{name}: opaque pixels in view at scale {scale}")
-                if differing:
-                    found[name] = (len(differing), compared, differing[:3])
-            return shot, found
-
-        shot, found = differences()
-        deadline = time.monotonic() + DEADLINE
-        while found and time.monotonic() < deadline:
-            time.sleep(0.2)
-            shot, found = differences()
-        self.assertEqual(found, {}, f"pictures at scale {scale}: pixels unlike the art (how many, of how "
-                         f"many compared, the first as place, art, screen; see artifacts/scale-{scale}.png)")
-        return shot
 
 
 class WaylandTest(unittest.TestCase):
@@ -295,13 +300,32 @@ class WaylandTest(unittest.TestCase):
         poll(lambda: program.opened_urls() and not running_with(program.folder))
         self.assertEqual(program.opened_urls(), [[close_page_url()]], "calls of xdg-open")
 
+    def test_pictures_from_the_double_art_on_a_scale_2_output(self):
+        """A laptop's 2x screen as Wayland reports it: the output's scale, which reaches the window as its
+        pixel ratio (with Qt 6.6 and later, possibly only after it is shown, and with no change of screen)."""
+        app_id, _ = read_desktop_entry()
+        weston = Weston(scale=2)
+        weston.start()
+        # Without the frame Qt draws around the window on Wayland, the window's picture is its client area.
+        program = Program(platform="wayland", unset=("DISPLAY",), output="wayland-scale-2",
+                          env={"WAYLAND_DISPLAY": weston.socket, "QT_WAYLAND_DISABLE_WINDOWDECORATION": "1"})
+        self.addCleanup(program.stop)
+
+        def take():
+            shot = wait_for("the window's picture from Weston", lambda: weston.shot(app_id), START_DEADLINE)
+            shot.save(os.path.join(ARTIFACTS, "scale-2-wayland.png"))
+            return shot
+
+        shot = check_pictures(self, take, read_art("@2x"), 2)
+        self.assertEqual((shot.width, shot.height), tuple(2 * n for n in CLIENT_SIZE), "client area in pixels")
+
     @staticmethod
     def welcome(program):
         """The result list's rows; the harness finds the list by its place on X11, which Wayland hides."""
         frame = program.find_frame()
         rows = frame and pyatspi.findDescendant(
-            frame, lambda node: node is not None and node.getRoleName() == "list" and node.name == RESULT)
-        return rows and [row.name for row in rows if row is not None and row.getRoleName() == "list item"]
+            frame, lambda node: node is not None and node.getRole() == Atspi.Role.LIST and node.name == RESULT)
+        return rows and [row.name for row in rows if row is not None and row.getRole() == Atspi.Role.LIST_ITEM]
 
 
 class Weston:
@@ -309,7 +333,8 @@ class Weston:
 
     runs = 0
 
-    def __init__(self):
+    def __init__(self, scale=1):
+        self.scale = scale
         Weston.runs += 1
         self.socket = f"xzpd-wayland-{Weston.runs}"
         self.folder = os.path.join(desktop.folder, self.socket)
@@ -321,25 +346,29 @@ class Weston:
     def start(self):
         module = os.environ.get("XZPD_WESTON_MODULE", "")
         if not os.path.isfile(module):
-            raise RuntimeError(f"no Weston module at XZPD_WESTON_MODULE={module!r} (libweston-10-dev was "
-                               "missing when the build was configured; scripts/deps test installs it)")
+            raise RuntimeError(f"no Weston module at XZPD_WESTON_MODULE={module!r} (libweston's headers were "
+                               "missing when the build was configured; scripts/deps test installs them)")
         if not shutil.which("weston"):
             raise RuntimeError("weston is missing (scripts/deps test installs it)")
-        process = desktop.spawn(["weston", "--backend=headless-backend.so", f"--socket={self.socket}",
+        # The pixman renderer keeps the windows' pixels for shot(); --use-pixman names it in every Weston
+        # from 10 to 14.
+        process = desktop.spawn(["weston", "--backend=headless-backend.so", "--use-pixman",
+                                 f"--scale={self.scale}", f"--socket={self.socket}",
                                  "--no-config", "--idle-time=0", f"--modules={module}",
-                                 f"--toplevel-requests={self.requests}"], "weston")
+                                 f"--toplevel-requests={self.requests}"], f"weston-{self.socket}")
 
         def answers():
             if process.poll() is not None:
-                raise AssertionError(f"weston exited with {process.returncode}; see artifacts/weston.log")
+                raise AssertionError(f"weston exited with {process.returncode}; "
+                                     f"see artifacts/weston-{self.socket}.log")
             return self.windows() is not None
 
         # The first answer also says that Weston runs, with its socket up and the module loaded.
         wait_for("Weston with its window module", answers, START_DEADLINE)
 
-    def request(self, *words):
-        """Sends a request and returns the windows in the answer; None if Weston does not read requests
-        (yet), or does not answer in time."""
+    def request(self, *words, read=None):
+        """Sends a request and returns the windows in the answer (or with `read`, what read(path of the
+        answer) makes of it); None if Weston does not read requests (yet), or does not answer in time."""
         self.replies += 1
         reply = os.path.join(self.folder, f"reply-{self.replies}")
         # Opened without blocking: with no Weston reading, this fails at once instead of hanging.
@@ -354,6 +383,8 @@ class Weston:
         answered, _ = poll(lambda: os.path.exists(reply))
         if not answered:
             return None
+        if read:
+            return read(reply)
         with open(reply, encoding="utf-8") as answer:
             lines = answer.read().splitlines()
         keys = ("pid", "app id", "title", "width", "height")
@@ -363,10 +394,15 @@ class Weston:
     def windows(self):
         return self.request("list")
 
+    def shot(self, app_id):
+        """The content of the window with app_id, in the pixels of its buffer; None until it has one."""
+        return self.request("shot", app_id, read=read_ppm)
+
     def close(self, app_id):
         closed = self.request("close", app_id)
         if closed is None:
-            raise AssertionError("Weston did not answer the close request; see artifacts/weston.log")
+            raise AssertionError("Weston did not answer the close request; "
+                                 f"see artifacts/weston-{self.socket}.log")
         return closed
 
 

@@ -3,12 +3,19 @@
 // and its headless back end has no keyboard to press one with.
 //
 // Load it with `weston --modules=/path/weston_toplevels.so --toplevel-requests=FIFO`. Each line written
-// to FIFO is a request: "list REPLY" or "close REPLY APP_ID". Once handled, the file REPLY holds one line
-// for each mapped window with an app id (for "close": each window it sent the close to), as
-// "pid TAB app id TAB title TAB width TAB height"; REPLY appears complete or not at all.
+// to FIFO is a request: "list REPLY", "close REPLY APP_ID" or "shot REPLY APP_ID". Once handled, the file
+// REPLY holds one line for each mapped window with an app id (for "close": each window it sent the close
+// to), as "pid TAB app id TAB title TAB width TAB height"; for "shot", the window's content (inside the
+// frame the client draws around it) as a binary PPM picture in the pixels of the client's buffer, which
+// needs a renderer that keeps them (--use-pixman). REPLY appears complete or not at all.
 #include <fcntl.h>
-#include <libweston-desktop/libweston-desktop.h>
 #include <libweston/libweston.h>
+// Weston 11 merged libweston-desktop into libweston.
+#if __has_include(<libweston/desktop.h>)
+#include <libweston/desktop.h>
+#else
+#include <libweston-desktop/libweston-desktop.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +78,30 @@ void WriteReply(const std::string& path, const std::string& text) {
         weston_log("weston_toplevels: cannot write %s\n", path.c_str());
 }
 
+// The window's content as the client drew it, in its buffer's pixels (twice the window's size on a scale-2
+// output), as a binary PPM picture; empty if the renderer keeps no pixels.
+std::string Shot(weston_desktop_surface* window) {
+    weston_surface* surface = weston_desktop_surface_get_surface(window);
+    int width = 0, height = 0;
+    weston_surface_get_content_size(surface, &width, &height);
+    if (width <= 0 || height <= 0) return {};
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+    if (weston_surface_copy_content(surface, rgba.data(), rgba.size(), 0, 0, width, height) != 0) return {};
+    const int scale = std::max(1, static_cast<int>(surface->buffer_viewport.buffer.scale));
+    const weston_geometry geometry = weston_desktop_surface_get_geometry(window);
+    const int left = std::clamp(geometry.x * scale, 0, width), top = std::clamp(geometry.y * scale, 0, height);
+    const int right = std::clamp((geometry.x + geometry.width) * scale, left, width);
+    const int bottom = std::clamp((geometry.y + geometry.height) * scale, top, height);
+    std::string picture = "P6\n" + std::to_string(right - left) + ' ' + std::to_string(bottom - top) + "\n255\n";
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const unsigned char* pixel = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            picture.append(reinterpret_cast<const char*>(pixel), 3);  // red, green, blue; alpha dropped
+        }
+    }
+    return picture;
+}
+
 void HandleRequest(weston_compositor* compositor, std::string_view line) {
     const std::size_t firstSpace = line.find(' ');
     const std::string_view command = line.substr(0, firstSpace);
@@ -90,6 +121,13 @@ void HandleRequest(weston_compositor* compositor, std::string_view line) {
             answer += Describe(window);
             weston_log("weston_toplevels: sending close to %s", Describe(window).c_str());
             weston_desktop_surface_close(window);
+        }
+    } else if (command == "shot" && !reply.empty() && !appId.empty()) {
+        for (weston_desktop_surface* window : NamedWindows(compositor)) {
+            if (weston_desktop_surface_get_app_id(window) == appId) {
+                answer = Shot(window);
+                break;
+            }
         }
     } else {
         weston_log("weston_toplevels: ignored the request \"%.*s\"\n", static_cast<int>(line.size()),

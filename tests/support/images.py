@@ -74,3 +74,24 @@ def read_png(path):
         pixels += row
         previous = row
     return Image(width, height, pixels, channels)
+
+
+def read_ppm(path):
+    """A binary PPM file (P6, 8 bits a channel) as an RGB Image; None if it is empty."""
+    with open(path, "rb") as ppm:
+        data = ppm.read()
+    if not data:
+        return None
+    fields, position = [], 0
+    while len(fields) < 4:  # P6, width, height, maximum value, each after white space
+        while data[position:position + 1].isspace():
+            position += 1
+        end = position
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[position:end])
+        position = end
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise ValueError(f"{path} is no 8-bit binary PPM")
+    width, height = int(fields[1]), int(fields[2])
+    return Image(width, height, data[position + 1:position + 1 + width * height * 3])
