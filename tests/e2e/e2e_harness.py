@@ -54,14 +54,16 @@ YOUR_NAME, TA_NAME = "输入你的姓名", "输入TA的姓名"
 YOUR_SIGN, TA_SIGN = "选择你的星座", "选择TA的星座"
 START, RESULT = "马上开始配对", "配对结果"
 
-# Accessible name, role, and place in the window (x, y, width, height in window-client coordinates).
+# Accessible name, role, and place in the window (x, y, width, height in window-client coordinates). Roles
+# are compared as AT-SPI's numbers: their names change between releases (at-spi2-core 2.56 names the push
+# button "button"), the numbers, which screen readers go by, do not.
 CONTROLS = [
-    (YOUR_NAME, "text", (32, 96, 169, 19)),
-    (TA_NAME, "text", (256, 96, 169, 19)),
-    (YOUR_SIGN, "combo box", (32, 160, 169, 21)),
-    (TA_SIGN, "combo box", (256, 160, 169, 21)),
-    (START, "push button", (120, 392, 201, 49)),
-    (RESULT, "list", (8, 224, 441, 156)),
+    (YOUR_NAME, Atspi.Role.TEXT, (32, 96, 169, 19)),
+    (TA_NAME, Atspi.Role.TEXT, (256, 96, 169, 19)),
+    (YOUR_SIGN, Atspi.Role.COMBO_BOX, (32, 160, 169, 21)),
+    (TA_SIGN, Atspi.Role.COMBO_BOX, (256, 160, 169, 21)),
+    (START, Atspi.Role.PUSH_BUTTON, (120, 392, 201, 49)),
+    (RESULT, Atspi.Role.LIST, (8, 224, 441, 156)),
 ]
 PLACES = {name: place for name, _, place in CONTROLS}
 # Where the window's client area lands on the desktop's 1024x768 screen, and its size.
@@ -71,8 +73,11 @@ CLIENT_SIZE = (457, 446)
 PROGRAM = None  # from the command line, by run_tests
 ARTIFACTS = os.path.join(os.getcwd(), "artifacts")
 
-# An accessible object that has just gone away only means "not yet" to the waits.
-waiting.count_as_not_yet(GLib.Error)
+# An accessible object or application that has just gone away only means "not yet" to the waits; any other
+# error of the accessibility bus is a failure, and says so.
+GONE_AWAY = ("org.freedesktop.DBus.Error.UnknownObject", "org.freedesktop.DBus.Error.ServiceUnknown",
+             "The application no longer exists")
+waiting.count_as_not_yet(GLib.Error, lambda error: any(sign in str(error) for sign in GONE_AWAY))
 
 desktop = PrivateDesktop("xzpd-e2e-", logs=ARTIFACTS, accessibility=True)
 
@@ -88,6 +93,37 @@ def run_tests(usage):
     global PROGRAM
     PROGRAM, core_texts.PRINT_PAIRING = (os.path.abspath(path) for path in runner.command_line(usage, 2))
     runner.run_tests(f"end-to-end test {os.path.basename(sys.argv[0])}")
+
+
+def tree_nodes(node):
+    """The node and its descendants, breadth first, without what lies inside combo boxes (their lists of
+    entries, which are no controls of the window)."""
+    level = [node]
+    while level:
+        yield from level
+        level = [child for parent in level if parent.getRole() != Atspi.Role.COMBO_BOX
+                 for child in parent if child is not None]
+
+
+def describe_tree(node):
+    """The accessible tree below node as a screen reader has it, one line a node: role and name."""
+    lines = []
+
+    def walk(node, depth):
+        try:
+            lines.append(f"{'  ' * depth}{node.getRoleName()} ({node.getRole().value_nick}) {node.name!r}")
+            children = [child for child in node if child is not None]
+        except GLib.Error as error:
+            lines.append(f"{'  ' * depth}(unreadable: {error})")
+            return
+        if node.getRole() == Atspi.Role.COMBO_BOX:
+            lines.append(f"{'  ' * (depth + 1)}({len(children)} children not shown)")
+            return
+        for child in children:
+            walk(child, depth + 1)
+
+    walk(node, 0)
+    return "\n".join(lines)
 
 
 class Program(ProgramRun):
@@ -106,14 +142,23 @@ class Program(ProgramRun):
         """Waits for the X window and for the controls in the accessible tree."""
         self.wait_until_mapped()
         self.frame = wait_for("the program's window in the accessible tree", self.find_frame, START_DEADLINE)
-        self.controls = {name: wait_for(f"the {role} {name!r}", lambda: pyatspi.findDescendant(
-            self.frame, lambda node: node is not None and self.is_control(node, name, role, place)))
-            for name, role, place in CONTROLS}
+        wanted = ", ".join(f"{role.value_nick} {name!r}" for name, role, _ in CONTROLS)
+        self.controls = wait_for(f"the controls ({wanted})", self.find_controls,
+                                 seen=lambda: describe_tree(self.frame))
+
+    def find_controls(self):
+        """The window's controls by name, once every one is in the accessible tree; None until then."""
+        found = {}
+        for node in tree_nodes(self.frame):
+            for name, role, place in CONTROLS:
+                if name not in found and self.is_control(node, name, role, place):
+                    found[name] = node
+        return found if len(found) == len(CONTROLS) else None
 
     def is_control(self, node, name, role, place):
-        if node.getRoleName() != role:
+        if node.getRole() != role:
             return False
-        if role == "combo box":
+        if role == Atspi.Role.COMBO_BOX:
             # Qt on Linux names an editable combo box after its edit text whenever that is not empty,
             # so the choosers are told apart by their place; the window test checks their names.
             return self.place(node) == place
@@ -145,17 +190,17 @@ class Program(ProgramRun):
         return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
 
     def result_rows(self):
-        return [row for row in self.control(RESULT) if row is not None and row.getRoleName() == "list item"]
+        return [row for row in self.control(RESULT) if row is not None and row.getRole() == Atspi.Role.LIST_ITEM]
 
     def result_texts(self):
         return [row.name for row in self.result_rows()]
 
     def chooser_entries(self, chooser):
-        entries = pyatspi.findDescendant(self.control(chooser), lambda node: node.getRoleName() == "list")
-        return [entry.name for entry in entries if entry.getRoleName() == "list item"]
+        entries = pyatspi.findDescendant(self.control(chooser), lambda node: node.getRole() == Atspi.Role.LIST)
+        return [entry.name for entry in entries if entry.getRole() == Atspi.Role.LIST_ITEM]
 
     def chooser_edit(self, chooser):
-        edit = next((child for child in self.control(chooser) if child.getRoleName() == "text"), None)
+        edit = next((child for child in self.control(chooser) if child.getRole() == Atspi.Role.TEXT), None)
         if edit is None:
             raise AssertionError(f"the chooser {chooser} has no edit field")
         return edit

@@ -17,7 +17,7 @@ import unittest
 import e2e_harness
 import pyatspi
 from e2e_harness import PLACES, YOUR_NAME, YOUR_SIGN, Program, desktop, run_tests, start_desktop
-from gi.repository import GLib
+from gi.repository import Atspi, GLib
 from support.core_texts import print_pairing
 from support.waiting import DEADLINE, wait_until_equal
 
@@ -40,7 +40,7 @@ def edit_menu(program, field):
     shown = []
 
     def on_showing(event):
-        if event.detail1 and event.source is not None and event.source.getRoleName() == "popup menu":
+        if event.detail1 and event.source is not None and event.source.getRole() == Atspi.Role.POPUP_MENU:
             shown.append(event.source)
 
     pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
@@ -57,7 +57,7 @@ def edit_menu(program, field):
         raise AssertionError(f"no menu showed on a right click on {field}")
     # Each item's name is its text, then a tab and its shortcut.
     items = [item.name.split("\t")[0] for item in shown[-1]
-             if item is not None and item.getRoleName() == "menu item"]
+             if item is not None and item.getRole() == Atspi.Role.MENU_ITEM]
     program.press("Escape")
     return items
 

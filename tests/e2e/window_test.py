@@ -84,7 +84,7 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(program.origin, CLIENT_POSITION, "window position")
 
         for name, role, place in CONTROLS:
-            self.assertEqual(program.place(program.control(name)), place, f"place of the {role} {name}")
+            self.assertEqual(program.place(program.control(name)), place, f"place of the {role.value_nick} {name}")
 
         for chooser in (YOUR_SIGN, TA_SIGN):
             with self.subTest(chooser=chooser):
