@@ -82,11 +82,13 @@ type two names, pick each person's sign, press the start button, and the
 result list shows the reading for the pair and where to find more on the
 maker's website.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Beside the libraries: the font the window's texts are drawn in, Qt's X11 back end, which Qt loads
-# as a plugin at run time where dpkg-shlibdeps cannot see it, and Qt's own translations, which put its
-# edit menus into Chinese. Wayland's back end and the URL opener are recommended: the window works
-# without them, on X11 and without opening the maker's page.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-qpa-plugins, qt6-translations-l10n")
+# Beside the libraries: the font the window's texts are drawn in (WenQuanYi Micro Hei, the first the
+# window asks for and the one it is tested in; no alternative, which an installed Noto CJK would satisfy
+# and leave the window in a font no test saw), Qt's X11 back end, which Qt loads as a plugin at run time
+# where dpkg-shlibdeps cannot see it, and Qt's own translations, which put its edit menus into Chinese.
+# Wayland's back end and the URL opener are recommended: the window works without them, on X11 and
+# without opening the maker's page.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, qt6-qpa-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils")
 
 include(CPack)

@@ -40,10 +40,29 @@ def installed_files():
     }
 
 
-# Packages the program needs: the Qt libraries dpkg-shlibdeps finds in the binary, and those that Qt loads at
-# run time (the X11 back end, the translations of its own texts) or that draw the texts (the Chinese font).
-REQUIRED_DEPENDENCIES = ("libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
-                         "fonts-noto-cjk", "qt6-qpa-plugins", "qt6-translations-l10n")
+# Packages the program needs beside the libraries it links (library_packages): those that Qt loads at run
+# time (the X11 back end, the translations of its own texts) and the font the window is drawn in.
+RUN_TIME_DEPENDENCIES = ("fonts-wqy-microhei", "qt6-qpa-plugins", "qt6-translations-l10n")
+
+
+def library_packages(program):
+    """The packages of the libraries the program links, as this system names them (Debian 13 renamed
+    several, libqt6core6t64 for one): each library the program needs, found where the loader finds it and
+    looked up with dpkg -S."""
+    needed = set(re.findall(r"\(NEEDED\)\s+Shared library: \[([^]]+)\]", run("readelf", "-d", program)))
+    packages = set()
+    for line in run("ldd", program).splitlines():
+        match = re.match(r"\s*(\S+) => (/\S+)", line)
+        if not match or match.group(1) not in needed:
+            continue
+        path = os.path.realpath(match.group(2))
+        owner = subprocess.run(["dpkg", "-S", path], capture_output=True, text=True)
+        if owner.returncode != 0:  # the loader's path may lie behind the merged /usr
+            owner = subprocess.run(["dpkg", "-S", re.sub(r"^/usr/lib/", "/lib/", path)],
+                                   capture_output=True, text=True)
+        if owner.returncode == 0:
+            packages.add(owner.stdout.split(":")[0])
+    return packages
 
 CPACK = BUILD = APP_ID = VERSION = SITE_HOST = APPSTREAM_OVERRIDES = None  # from the command line
 SCRATCH = DEB = ROOT = None  # made once for all tests
@@ -97,7 +116,9 @@ class PackageTest(unittest.TestCase):
         self.assertGreater(len(description), 1, "a synopsis and an extended description")
         depends = run("dpkg-deb", "--field", DEB, "Depends").strip()
         named = {re.match(r"[a-z0-9.+-]+", part.strip()).group() for part in depends.split(",")}
-        for package in REQUIRED_DEPENDENCIES:
+        linked = library_packages(os.path.join(BUILD, "ui", PACKAGE))
+        self.assertTrue({"libqt6core6", "libqt6core6t64"} & linked, f"the Qt Core package among {linked}")
+        for package in sorted(linked) + list(RUN_TIME_DEPENDENCIES):
             self.assertIn(package, named, f"Depends: {depends}")
 
     def test_listing_has_every_file_with_its_mode_and_owner_under_usr(self):

@@ -36,7 +36,13 @@ class Unit1LayoutTest : public QObject {
     QRgb Background() const { return QApplication::palette(form_.get()).color(QPalette::Dark).rgb(); }
 
 private slots:
-    void initTestCase() { PrepareApplication(); }
+    void initTestCase() {
+        PrepareApplication();
+        // Run once more with only the fallback font installed (Unit1LayoutTest.NotoOnly): the run is
+        // worth something only if the window really is drawn in it.
+        const QString expected = qEnvironmentVariable("XZPD_EXPECTED_FONT_FAMILY");
+        if (!expected.isEmpty()) QCOMPARE(QApplication::font().family(), expected);
+    }
     void init() {
         form_ = std::make_unique<TForm1>();
         form_->show();
