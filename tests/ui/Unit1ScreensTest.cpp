@@ -59,6 +59,9 @@ private slots:
                 QVERIFY(QTest::qWaitForWindowExposed(&form));
             }
             QTRY_COMPARE(form.screen()->name(), QString::fromLatin1(step.screen));
+            // A desktop keeps a dragged window's size in its own units, as Qt 6.4's offscreen platform does;
+            // Qt 6.8's keeps its size in pixels, which would halve the window on the scaled desktop.
+            form.resize(457, 446);
             QCOMPARE(form.devicePixelRatioF(), step.ratio);
 
             const int r = step.ratio;
