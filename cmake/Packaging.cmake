@@ -80,7 +80,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "星座配对 (Star Sign Match) is a small 
 that gives a love-compatibility reading for two people from their sun signs:
 type two names, pick each person's sign, press the start button, and the
 result list shows the reading for the pair and where to find more on the
-maker's website.")
+maker's website. So far it has readings only where the first person is an
+Aquarius, one for each sign of the partner.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beside the libraries: the font the window's texts are drawn in, Qt's X11 back end, which Qt loads
 # as a plugin at run time where dpkg-shlibdeps cannot see it, and Qt's own translations, which put its

@@ -8,7 +8,8 @@ Usage: package_test.py CPACK BUILD_FOLDER APP_ID VERSION SITE_HOST APPSTREAM_OVE
 APP_ID names the menu entry, the AppStream file and the icons. APPSTREAM_OVERRIDES is appstreamcli's
 --override option, the same as for the AppStream file in the build.
 The package and the tree unpacked from it stay in ./package/ until the next run, to look at.
-Needs dpkg-dev, desktop-file-utils, appstream, lintian and binutils (scripts/deps test installs them).
+Needs dpkg-dev, desktop-file-utils, appstream, lintian (with man-db and groff) and binutils (scripts/deps test
+installs them).
 """
 
 import configparser
@@ -120,7 +121,14 @@ class PackageTest(unittest.TestCase):
             path = ROOT + f"/usr/share/icons/hicolor/{size}x{size}/apps/{APP_ID}.png"
             self.assertEqual(png_size(path), (size, size), f"{path} is a {size}x{size} PNG")
         with gzip.open(ROOT + f"/usr/share/man/man6/{PACKAGE}.6.gz", "rt", encoding="utf-8") as page:
-            self.assertRegex(page.read(), r"(?m)^\.TH XINGZUO-PEIDUI 6 ", "manual page header")
+            source = page.read()
+        self.assertRegex(source, r"(?m)^\.TH XINGZUO-PEIDUI 6 ", "manual page header")
+        # The program reads no command line (tests/e2e/command_line_test.py), so the page, as man shows it,
+        # names no option: no word that starts with a dash.
+        shown = subprocess.run(["groff", "-k", "-man", "-Tutf8", "-P-cbou"], input=source,
+                               capture_output=True, text=True, check=True).stdout
+        self.assertEqual(re.findall(r"(?<![\w-])--?\w[\w-]*", shown), [], "options the manual page names")
+        self.assertRegex(shown, r"(?m)^SYNOPSIS\n +xingzuo-peidui\n", "the manual page as shown")
         with gzip.open(ROOT + f"/usr/share/doc/{PACKAGE}/changelog.gz", "rt", encoding="utf-8") as log:
             self.assertRegex(log.readline(), rf"^{PACKAGE} \({re.escape(VERSION)}\) ", "changelog entry")
         with open(ROOT + f"/usr/share/doc/{PACKAGE}/copyright", encoding="utf-8") as copyright:
@@ -132,6 +140,9 @@ class PackageTest(unittest.TestCase):
         self.assertNotRegex(text, r"@\w+@", "every setting filled in")
         self.assertIn(f"<release version=\"{VERSION}\"", text)
         self.assertIn(f"<url type=\"homepage\">https://{SITE_HOST}/</url>", text)
+        # The start button takes no focus and Enter does not press it (tests/ui), so the keyboard alone cannot
+        # get a reading: the software centre must not list keyboard control.
+        self.assertEqual(re.findall(r"<control>(\w+)</control>", text), ["pointing"], "supported input")
 
         program = ROOT + f"/usr/bin/{PACKAGE}"
         headers = run("objdump", "--private-headers", program)
