@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The Windows products as files, before anything runs them: the program is one self-contained 64-bit GUI
-program with its icon, manifest and version information, hardened; the zip holds it and the Chinese
-readme; the installer is a 64-bit program too; SHA256SUMS checks all three.
+program with its icon, manifest and version information, hardened; the zip holds it and the Chinese readme; the installer is a 64-bit program too; the
+debug symbols zip holds the symbols of this very program; SHA256SUMS checks all four.
 
 Usage: program_file_test.py DIST UNSTRIPPED VERSION [unittest options]
   DIST        the Windows build's dist folder
@@ -16,8 +16,10 @@ import re
 import struct
 import subprocess
 import sys
+import tempfile
 import unittest
 import zipfile
+import zlib
 
 DIST = UNSTRIPPED = VERSION = None  # from the command line
 PROGRAM_NAME = "xingzuo-peidui.exe"
@@ -30,6 +32,7 @@ RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 # Address space layout randomisation with a 64-bit address range, and no code run from data pages.
 DLL_CHARACTERISTICS = {"HIGH_ENTROPY_VA": 0x20, "DYNAMIC_BASE": 0x40, "NX_COMPAT": 0x100}
 BASE_RELOCATION_TABLE = 5
+SYMBOLS_NAME = PROGRAM_NAME + ".debug"
 # The supportedOS ids of the Windows versions before 10, on which the program cannot start.
 OLDER_WINDOWS = {"Windows 8.1": "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
                  "Windows 8": "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
@@ -229,11 +232,37 @@ class PackagesTest(unittest.TestCase):
         self.assertEqual(installer.machine, MACHINE_X86_64)
         self.assertEqual(installer.subsystem, SUBSYSTEM_WINDOWS_GUI)
 
+    def test_debug_symbols_are_the_programs(self):
+        symbols_zip = os.path.join(DIST, f"xingzuo-peidui-{VERSION}-windows-x64-debug.zip")
+        with zipfile.ZipFile(symbols_zip) as archive:
+            self.assertEqual(archive.namelist(), [SYMBOLS_NAME])
+            symbols = archive.read(SYMBOLS_NAME)
+        # The program names its symbols file and the file's CRC, by which a debugger finds it and knows it.
+        with tempfile.TemporaryDirectory() as folder:
+            link = os.path.join(folder, "debuglink")
+            subprocess.run(["x86_64-w64-mingw32-objcopy", "--dump-section", f".gnu_debuglink={link}",
+                            os.path.join(DIST, PROGRAM_NAME)], check=True, capture_output=True)
+            with open(link, "rb") as section:
+                link = section.read()
+            path = os.path.join(folder, SYMBOLS_NAME)
+            with open(path, "wb") as file:
+                file.write(symbols)
+            self.assertEqual(link.split(b"\0")[0].decode(), SYMBOLS_NAME)
+            self.assertEqual(struct.unpack("<I", link[-4:])[0], zlib.crc32(symbols), "the symbols' CRC")
+            # Read as a crash report is: an address of ours (the image base plus the offset into the program
+            # that Windows reports) turned into its function and source line.
+            main = re.search(r"(?m)^([0-9a-f]+) T main$", subprocess.run(
+                ["x86_64-w64-mingw32-nm", UNSTRIPPED], check=True, capture_output=True, text=True).stdout)
+            line = subprocess.run(["x86_64-w64-mingw32-addr2line", "--functions", "--exe", path,
+                                   main.group(1)], check=True, capture_output=True, text=True).stdout
+        self.assertRegex(line, r"^main\n(\./)?ui/Project1\.cpp:\d+\n$")
+
     def test_checksums_name_and_verify_every_product(self):
         with open(os.path.join(DIST, "SHA256SUMS"), encoding="ascii") as sums:
             listed = [re.fullmatch(r"[0-9a-f]{64}  (\S+)", line.rstrip("\n")).group(1) for line in sums]
         self.assertEqual(sorted(listed), sorted([PROGRAM_NAME, f"xingzuo-peidui-{VERSION}-windows-x64.zip",
-                                                 f"xingzuo-peidui-{VERSION}-setup-x64.exe"]))
+                                                 f"xingzuo-peidui-{VERSION}-setup-x64.exe",
+                                                 f"xingzuo-peidui-{VERSION}-windows-x64-debug.zip"]))
         subprocess.run(["sha256sum", "--quiet", "-c", "SHA256SUMS"], cwd=DIST, check=True)
 
 
