@@ -240,8 +240,10 @@ class PackagesTest(unittest.TestCase):
         # The program names its symbols file and the file's CRC, by which a debugger finds it and knows it.
         with tempfile.TemporaryDirectory() as folder:
             link = os.path.join(folder, "debuglink")
+            # Given no output file, objcopy would write the program anew.
             subprocess.run(["x86_64-w64-mingw32-objcopy", "--dump-section", f".gnu_debuglink={link}",
-                            os.path.join(DIST, PROGRAM_NAME)], check=True, capture_output=True)
+                            os.path.join(DIST, PROGRAM_NAME), os.path.join(folder, "copy.exe")], check=True,
+                           capture_output=True)
             with open(link, "rb") as section:
                 link = section.read()
             path = os.path.join(folder, SYMBOLS_NAME)
@@ -251,11 +253,12 @@ class PackagesTest(unittest.TestCase):
             self.assertEqual(struct.unpack("<I", link[-4:])[0], zlib.crc32(symbols), "the symbols' CRC")
             # Read as a crash report is: an address of ours (the image base plus the offset into the program
             # that Windows reports) turned into its function and source line.
-            main = re.search(r"(?m)^([0-9a-f]+) T main$", subprocess.run(
-                ["x86_64-w64-mingw32-nm", UNSTRIPPED], check=True, capture_output=True, text=True).stdout)
-            line = subprocess.run(["x86_64-w64-mingw32-addr2line", "--functions", "--exe", path,
-                                   main.group(1)], check=True, capture_output=True, text=True).stdout
-        self.assertRegex(line, r"^main\n(\./)?ui/Project1\.cpp:\d+\n$")
+            click = re.search(r"(?m)^([0-9a-f]+) T TForm1::FlatButton1Click\(QObject\*\)$", subprocess.run(
+                ["x86_64-w64-mingw32-nm", "--demangle", UNSTRIPPED], check=True, capture_output=True,
+                text=True).stdout)
+            line = subprocess.run(["x86_64-w64-mingw32-addr2line", "--functions", "--demangle", "--exe", path,
+                                   click.group(1)], check=True, capture_output=True, text=True).stdout
+        self.assertRegex(line, r"^TForm1::FlatButton1Click\(QObject\*\)\n(\./)?ui/Unit1\.cpp:\d+\n$")
 
     def test_checksums_name_and_verify_every_product(self):
         with open(os.path.join(DIST, "SHA256SUMS"), encoding="ascii") as sums:
