@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The Windows products as files, before anything runs them: the program is one self-contained 64-bit GUI
-program with its icon, manifest and version information, hardened; the zip holds it and the Chinese readme; the installer is a 64-bit program too; the
+program with its icon, manifest and version information, hardened, that takes Windows' libraries from the
+system folder alone; the zip holds it and the Chinese readme; the installer is a 64-bit program too; the
 debug symbols zip holds the symbols of this very program; SHA256SUMS checks all four.
 
 Usage: program_file_test.py DIST UNSTRIPPED VERSION [unittest options]
@@ -31,7 +32,8 @@ SUBSYSTEM_WINDOWS_GUI = 2
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 # Address space layout randomisation with a 64-bit address range, and no code run from data pages.
 DLL_CHARACTERISTICS = {"HIGH_ENTROPY_VA": 0x20, "DYNAMIC_BASE": 0x40, "NX_COMPAT": 0x100}
-BASE_RELOCATION_TABLE = 5
+BASE_RELOCATION_TABLE, LOAD_CONFIG_TABLE = 5, 10
+LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x800
 SYMBOLS_NAME = PROGRAM_NAME + ".debug"
 # The supportedOS ids of the Windows versions before 10, on which the program cannot start.
 OLDER_WINDOWS = {"Windows 8.1": "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
@@ -58,6 +60,8 @@ class PortableExecutable:
         directories = optional + (112 if self.pe32_plus else 96)
         self.resource_rva = struct.unpack_from("<I", self.data, directories + 2 * 8)[0]
         self.relocations_size = struct.unpack_from("<I", self.data, directories + BASE_RELOCATION_TABLE * 8 + 4)[0]
+        self.load_config_rva, self.load_config_size = struct.unpack_from("<II", self.data,
+                                                                         directories + LOAD_CONFIG_TABLE * 8)
         self.sections = []
         for index in range(sections):
             entry = optional + optional_size + 40 * index
@@ -166,6 +170,17 @@ class ProgramFileTest(unittest.TestCase):
             self.assertTrue(self.program.dll_characteristics & flag, f"{name} is off")
         self.assertGreater(self.program.relocations_size, 0, "without relocations Windows cannot move it")
 
+
+    def test_windows_libraries_from_the_system_folder_only(self):
+        # The load configuration's DependentLoadFlags, which Windows 10 1607 and later apply to the libraries
+        # the program imports; the structure's first field is its size, which the entry repeats.
+        self.assertNotEqual(self.program.load_config_rva, 0, "the program has no load configuration")
+        start = self.program.offset(self.program.load_config_rva)
+        size = struct.unpack_from("<I", self.program.data, start)[0]
+        self.assertEqual(size, self.program.load_config_size, "the load configuration's size")
+        self.assertGreaterEqual(size, 80, "too short to hold DependentLoadFlags")
+        flags = struct.unpack_from("<H", self.program.data, start + 78)[0]
+        self.assertEqual(flags, LOAD_LIBRARY_SEARCH_SYSTEM32, "DependentLoadFlags")
 
     def test_version_information_in_chinese(self):
         [version] = self.program.resources()[RT_VERSION].values()
