@@ -64,7 +64,14 @@ set(CPACK_PACKAGE_CONTACT "${XZPD_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "love-compatibility reading for two sun signs")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+# The program's symbols go into a package of their own, xingzuo-peidui-dbgsym, installed as
+# /usr/lib/debug/.build-id/<build id>.debug where debuggers look for them; CPack's DEB generator copies them
+# out and then strips the program itself, so CPack must not strip it first.
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+# Both packages are packed again, so that they are the same whatever the umask of the one who builds them,
+# and the debug symbols package as Debian wants it.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/RepackDebianPackages.cmake)
 # Folders as Debian wants them whatever the umask of the one who builds the package.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -80,7 +87,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "星座配对 (Star Sign Match) is a small 
 that gives a love-compatibility reading for two people from their sun signs:
 type two names, pick each person's sign, press the start button, and the
 result list shows the reading for the pair and where to find more on the
-maker's website.")
+maker's website. So far it has readings only where the first person is an
+Aquarius, one for each sign of the partner.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beside the libraries: the font the window's texts are drawn in (WenQuanYi Micro Hei, the first the
 # window asks for and the one it is tested in; no alternative, which an installed Noto CJK would satisfy

@@ -2,13 +2,15 @@
 """Builds the Debian package from the build folder with CPack, unpacks it into a scratch root and checks
 what a user's system would get: every file in its place with its mode, nothing outside /usr, the control
 fields (with the libraries dpkg-shlibdeps found), menu entry and AppStream data that validate as
-installed, and lintian without errors, warnings or hardening tags.
+installed, and lintian without errors, warnings or hardening tags. The same for the debug symbols package
+beside it, which must hold the symbols of the very program in the package.
 
 Usage: package_test.py CPACK BUILD_FOLDER APP_ID VERSION SITE_HOST APPSTREAM_OVERRIDES [unittest options]
 APP_ID names the menu entry, the AppStream file and the icons. APPSTREAM_OVERRIDES is appstreamcli's
 --override option, the same as for the AppStream file in the build.
 The package and the tree unpacked from it stay in ./package/ until the next run, to look at.
-Needs dpkg-dev, desktop-file-utils, appstream, lintian and binutils (scripts/deps test installs them).
+Needs dpkg-dev, desktop-file-utils, appstream, lintian (with man-db and groff) and binutils (scripts/deps test
+installs them).
 """
 
 import configparser
@@ -65,7 +67,7 @@ def library_packages(program):
     return packages
 
 CPACK = BUILD = APP_ID = VERSION = SITE_HOST = APPSTREAM_OVERRIDES = None  # from the command line
-SCRATCH = DEB = ROOT = None  # made once for all tests
+SCRATCH = DEB = ROOT = DEBUG_SYMBOLS = None  # made once for all tests
 
 
 def run(*command):
@@ -76,16 +78,23 @@ def run(*command):
 
 
 def setUpModule():
-    global SCRATCH, DEB, ROOT
+    global SCRATCH, DEB, ROOT, DEBUG_SYMBOLS
     SCRATCH = os.path.join(os.getcwd(), "package")
     shutil.rmtree(SCRATCH, ignore_errors=True)
     os.makedirs(SCRATCH)
-    # cpack installs the build folder into its own staging folder under -B, then packs that.
+    # cpack installs the build folder into its own staging folder under -B, then packs that. It runs with a
+    # umask that lets the group write, as many users' does, which the packages' modes must not show.
+    os.umask(0o002)
     run(CPACK, "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", SCRATCH)
     architecture = run("dpkg", "--print-architecture").strip()
     DEB = os.path.join(SCRATCH, f"{PACKAGE}_{VERSION}_{architecture}.deb")
+    DEBUG_SYMBOLS = os.path.join(SCRATCH, f"{PACKAGE}-dbgsym_{VERSION}_{architecture}.ddeb")
     ROOT = os.path.join(SCRATCH, "root")
     run("dpkg", "-x", DEB, ROOT)
+
+
+def build_id(path):
+    return re.search(r"Build ID: ([0-9a-f]+)", run("readelf", "--notes", path)).group(1)
 
 
 def png_size(path):
@@ -122,26 +131,57 @@ class PackageTest(unittest.TestCase):
             self.assertIn(package, named, f"Depends: {depends}")
 
     def test_listing_has_every_file_with_its_mode_and_owner_under_usr(self):
-        files, folders = {}, []
-        for line in run("dpkg", "--contents", DEB).splitlines():
-            mode, owner, _size, _date, _time, path = line.split(None, 5)
-            with self.subTest(path=path):
-                self.assertEqual(owner, "root/root", "owner")
-                self.assertTrue(path == "./usr/" or path.startswith("./usr/"), "installed under /usr")
-            if mode.startswith("d"):
-                folders.append((path, mode))
-            else:
-                files[path[1:]] = mode
-        self.assertEqual(files, installed_files(), "files in the package and their modes")
-        for path, mode in folders:
-            self.assertEqual(mode, "drwxr-xr-x", f"mode of {path}")
+        program_id = build_id(ROOT + f"/usr/bin/{PACKAGE}")
+        symbols = {
+            # Where debuggers look for the symbols of a program by its build id.
+            f"/usr/lib/debug/.build-id/{program_id[:2]}/{program_id[2:]}.debug": "-rw-r--r--",
+            f"/usr/share/doc/{PACKAGE}-dbgsym -> {PACKAGE}": "lrwxrwxrwx",
+        }
+        for package, expected in ((DEB, installed_files()), (DEBUG_SYMBOLS, symbols)):
+            files, folders = {}, []
+            for line in run("dpkg", "--contents", package).splitlines():
+                mode, owner, _size, _date, _time, path = line.split(None, 5)
+                with self.subTest(package=os.path.basename(package), path=path):
+                    self.assertEqual(owner, "root/root", "owner")
+                    self.assertTrue(path == "./" or path.startswith("./usr/"), "installed under /usr")
+                if mode.startswith("d"):
+                    folders.append((path, mode))
+                else:
+                    files[path[1:]] = mode
+            self.assertEqual(files, expected, f"files in {package} and their modes")
+            for path, mode in folders:
+                self.assertEqual(mode, "drwxr-xr-x", f"mode of {path} in {package}")
+
+    def test_debug_symbols_are_the_programs(self):
+        program = ROOT + f"/usr/bin/{PACKAGE}"
+        program_id = build_id(program)
+        fields = {field: run("dpkg-deb", "--field", DEBUG_SYMBOLS, field).strip()
+                  for field in ("Package", "Version", "Depends", "Build-Ids")}
+        self.assertEqual(fields, {"Package": f"{PACKAGE}-dbgsym", "Version": VERSION,
+                                  "Depends": f"{PACKAGE} (= {VERSION})", "Build-Ids": program_id})
+        root = os.path.join(SCRATCH, "dbgsym-root")
+        run("dpkg", "-x", DEBUG_SYMBOLS, root)
+        symbols = root + f"/usr/lib/debug/.build-id/{program_id[:2]}/{program_id[2:]}.debug"
+        self.assertEqual(build_id(symbols), program_id)
+        # Read as a backtrace is: the address of a function of ours in the program, turned into its name
+        # and source line by the symbols.
+        main = re.search(r"(?m)^([0-9a-f]+) T main$", run("nm", symbols)).group(1)
+        self.assertRegex(run("addr2line", "--functions", "--exe", symbols, main),
+                         r"^main\n(.*/)?ui/Project1\.cpp:\d+\n$")
 
     def test_unpacked_files(self):
         for size in ICON_SIZES:
             path = ROOT + f"/usr/share/icons/hicolor/{size}x{size}/apps/{APP_ID}.png"
             self.assertEqual(png_size(path), (size, size), f"{path} is a {size}x{size} PNG")
         with gzip.open(ROOT + f"/usr/share/man/man6/{PACKAGE}.6.gz", "rt", encoding="utf-8") as page:
-            self.assertRegex(page.read(), r"(?m)^\.TH XINGZUO-PEIDUI 6 ", "manual page header")
+            source = page.read()
+        self.assertRegex(source, r"(?m)^\.TH XINGZUO-PEIDUI 6 ", "manual page header")
+        # The program reads no command line (tests/e2e/command_line_test.py), so the page, as man shows it,
+        # names no option: no word that starts with a dash.
+        shown = subprocess.run(["groff", "-k", "-man", "-Tutf8", "-P-cbou"], input=source,
+                               capture_output=True, text=True, check=True).stdout
+        self.assertEqual(re.findall(r"(?<![\w-])--?\w[\w-]*", shown), [], "options the manual page names")
+        self.assertRegex(shown, r"(?m)^SYNOPSIS\n +xingzuo-peidui\n", "the manual page as shown")
         with gzip.open(ROOT + f"/usr/share/doc/{PACKAGE}/changelog.gz", "rt", encoding="utf-8") as log:
             self.assertRegex(log.readline(), rf"^{PACKAGE} \({re.escape(VERSION)}\) ", "changelog entry")
         with open(ROOT + f"/usr/share/doc/{PACKAGE}/copyright", encoding="utf-8") as copyright:
@@ -153,6 +193,9 @@ class PackageTest(unittest.TestCase):
         self.assertNotRegex(text, r"@\w+@", "every setting filled in")
         self.assertIn(f"<release version=\"{VERSION}\"", text)
         self.assertIn(f"<url type=\"homepage\">https://{SITE_HOST}/</url>", text)
+        # The start button takes no focus and Enter does not press it (tests/ui), so the keyboard alone cannot
+        # get a reading: the software centre must not list keyboard control.
+        self.assertEqual(re.findall(r"<control>(\w+)</control>", text), ["pointing"], "supported input")
 
         program = ROOT + f"/usr/bin/{PACKAGE}"
         headers = run("objdump", "--private-headers", program)
@@ -179,7 +222,7 @@ class PackageTest(unittest.TestCase):
     def test_lintian(self):
         # All tags are shown, each explained, so the log says what to change; only errors and warnings fail.
         report = subprocess.run(["lintian", "--fail-on", "error,warning", "--info", "--display-info",
-                                 "--pedantic", DEB], capture_output=True, text=True)
+                                 "--pedantic", DEB, DEBUG_SYMBOLS], capture_output=True, text=True)
         print(f"lintian (exit {report.returncode}):\n{report.stdout}{report.stderr}", flush=True)
         self.assertEqual(re.findall(r"(?m)^[EW]: .*$", report.stdout), [], "lintian errors and warnings")
         # Built as Debian builds its own packages: fortified, stack-protected, with full RELRO and bound at start.

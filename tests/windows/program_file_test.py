@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The Windows products as files, before anything runs them: the program is one self-contained 64-bit GUI
-program with its icon, manifest and version information, hardened; the zip holds it and the Chinese
-readme; the installer is a 64-bit program too; SHA256SUMS checks all three.
+program with its icon, manifest and version information, hardened, that takes Windows' libraries from the
+system folder alone; the zip holds it and the Chinese readme; the installer is a 64-bit program too; the
+debug symbols zip holds the symbols of this very program; SHA256SUMS checks all four.
 
 Usage: program_file_test.py DIST UNSTRIPPED VERSION [unittest options]
   DIST        the Windows build's dist folder
@@ -16,8 +17,10 @@ import re
 import struct
 import subprocess
 import sys
+import tempfile
 import unittest
 import zipfile
+import zlib
 
 DIST = UNSTRIPPED = VERSION = None  # from the command line
 PROGRAM_NAME = "xingzuo-peidui.exe"
@@ -29,7 +32,9 @@ SUBSYSTEM_WINDOWS_GUI = 2
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 # Address space layout randomisation with a 64-bit address range, and no code run from data pages.
 DLL_CHARACTERISTICS = {"HIGH_ENTROPY_VA": 0x20, "DYNAMIC_BASE": 0x40, "NX_COMPAT": 0x100}
-BASE_RELOCATION_TABLE = 5
+BASE_RELOCATION_TABLE, LOAD_CONFIG_TABLE = 5, 10
+LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x800
+SYMBOLS_NAME = PROGRAM_NAME + ".debug"
 # The supportedOS ids of the Windows versions before 10, on which the program cannot start.
 OLDER_WINDOWS = {"Windows 8.1": "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
                  "Windows 8": "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
@@ -55,6 +60,8 @@ class PortableExecutable:
         directories = optional + (112 if self.pe32_plus else 96)
         self.resource_rva = struct.unpack_from("<I", self.data, directories + 2 * 8)[0]
         self.relocations_size = struct.unpack_from("<I", self.data, directories + BASE_RELOCATION_TABLE * 8 + 4)[0]
+        self.load_config_rva, self.load_config_size = struct.unpack_from("<II", self.data,
+                                                                         directories + LOAD_CONFIG_TABLE * 8)
         self.sections = []
         for index in range(sections):
             entry = optional + optional_size + 40 * index
@@ -164,6 +171,17 @@ class ProgramFileTest(unittest.TestCase):
         self.assertGreater(self.program.relocations_size, 0, "without relocations Windows cannot move it")
 
 
+    def test_windows_libraries_from_the_system_folder_only(self):
+        # The load configuration's DependentLoadFlags, which Windows 10 1607 and later apply to the libraries
+        # the program imports; the structure's first field is its size, which the entry repeats.
+        self.assertNotEqual(self.program.load_config_rva, 0, "the program has no load configuration")
+        start = self.program.offset(self.program.load_config_rva)
+        size = struct.unpack_from("<I", self.program.data, start)[0]
+        self.assertEqual(size, self.program.load_config_size, "the load configuration's size")
+        self.assertGreaterEqual(size, 80, "too short to hold DependentLoadFlags")
+        flags = struct.unpack_from("<H", self.program.data, start + 78)[0]
+        self.assertEqual(flags, LOAD_LIBRARY_SEARCH_SYSTEM32, "DependentLoadFlags")
+
     def test_version_information_in_chinese(self):
         [version] = self.program.resources()[RT_VERSION].values()
         fixed = version.find(struct.pack("<I", 0xFEEF04BD))  # VS_FIXEDFILEINFO's signature
@@ -229,11 +247,40 @@ class PackagesTest(unittest.TestCase):
         self.assertEqual(installer.machine, MACHINE_X86_64)
         self.assertEqual(installer.subsystem, SUBSYSTEM_WINDOWS_GUI)
 
+    def test_debug_symbols_are_the_programs(self):
+        symbols_zip = os.path.join(DIST, f"xingzuo-peidui-{VERSION}-windows-x64-debug.zip")
+        with zipfile.ZipFile(symbols_zip) as archive:
+            self.assertEqual(archive.namelist(), [SYMBOLS_NAME])
+            symbols = archive.read(SYMBOLS_NAME)
+        # The program names its symbols file and the file's CRC, by which a debugger finds it and knows it.
+        with tempfile.TemporaryDirectory() as folder:
+            link = os.path.join(folder, "debuglink")
+            # Given no output file, objcopy would write the program anew.
+            subprocess.run(["x86_64-w64-mingw32-objcopy", "--dump-section", f".gnu_debuglink={link}",
+                            os.path.join(DIST, PROGRAM_NAME), os.path.join(folder, "copy.exe")], check=True,
+                           capture_output=True)
+            with open(link, "rb") as section:
+                link = section.read()
+            path = os.path.join(folder, SYMBOLS_NAME)
+            with open(path, "wb") as file:
+                file.write(symbols)
+            self.assertEqual(link.split(b"\0")[0].decode(), SYMBOLS_NAME)
+            self.assertEqual(struct.unpack("<I", link[-4:])[0], zlib.crc32(symbols), "the symbols' CRC")
+            # Read as a crash report is: an address of ours (the image base plus the offset into the program
+            # that Windows reports) turned into its function and source line.
+            click = re.search(r"(?m)^([0-9a-f]+) T TForm1::FlatButton1Click\(QObject\*\)$", subprocess.run(
+                ["x86_64-w64-mingw32-nm", "--demangle", UNSTRIPPED], check=True, capture_output=True,
+                text=True).stdout)
+            line = subprocess.run(["x86_64-w64-mingw32-addr2line", "--functions", "--demangle", "--exe", path,
+                                   click.group(1)], check=True, capture_output=True, text=True).stdout
+        self.assertRegex(line, r"^TForm1::FlatButton1Click\(QObject\*\)\n(\./)?ui/Unit1\.cpp:\d+\n$")
+
     def test_checksums_name_and_verify_every_product(self):
         with open(os.path.join(DIST, "SHA256SUMS"), encoding="ascii") as sums:
             listed = [re.fullmatch(r"[0-9a-f]{64}  (\S+)", line.rstrip("\n")).group(1) for line in sums]
         self.assertEqual(sorted(listed), sorted([PROGRAM_NAME, f"xingzuo-peidui-{VERSION}-windows-x64.zip",
-                                                 f"xingzuo-peidui-{VERSION}-setup-x64.exe"]))
+                                                 f"xingzuo-peidui-{VERSION}-setup-x64.exe",
+                                                 f"xingzuo-peidui-{VERSION}-windows-x64-debug.zip"]))
         subprocess.run(["sha256sum", "--quiet", "-c", "SHA256SUMS"], cwd=DIST, check=True)
 
 
