@@ -1,8 +1,11 @@
 ; The Windows installer: puts the program into the user's own programs folder (no administrator rights
 ; needed), adds it to the Start menu and to Windows' list of installed apps, and takes it all away again.
 ; Silent with /S. Neither changes anything while the installed program is running, and the installer
-; refuses a Windows older than the program needs. Made by `cmake --build <build> --target windows_packages`,
-; which defines VERSION, APP_ID, SITE_NAME, SITE_HOST, PROGRAM (the program file), ICON and OUTFILE.
+; refuses a Windows older than the program needs. Before installing it shows the licences of the program's
+; parts, which it installs beside the program with the readme. Made by `cmake --build <build> --target
+; windows_packages`, which defines VERSION, APP_ID, SITE_NAME, SITE_HOST, COPYRIGHT (ours, from LICENSE),
+; PROGRAM (the program file), README, LICENCE_PAGE (the licence page's text), LICENCES_NSH (the commands that
+; install and remove the licence texts, from cmake/licences.py), ICON and OUTFILE.
 Unicode true
 ; A 64-bit installer for a 64-bit program: it runs wherever the program does, also on 64-bit-only Wine.
 Target amd64-unicode
@@ -25,12 +28,13 @@ VIAddVersionKey /LANG=2052 "FileDescription" "${PRODUCT} 安装程序"
 VIAddVersionKey /LANG=2052 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=2052 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=2052 "CompanyName" "${SITE_NAME}"
-VIAddVersionKey /LANG=2052 "LegalCopyright" "MIT License"
+VIAddVersionKey /LANG=2052 "LegalCopyright" "${COPYRIGHT}"
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
 !include "WinVer.nsh"
+!include "${LICENCES_NSH}"
 
 ; The installed files carry the time of installing, not of the build, so that every build of one commit
 ; makes the same installer.
@@ -46,6 +50,14 @@ SetDateSave off
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM_FILE}"
+; The licences are shown for the user to read, not to agree to: the LGPL of Qt and the others grant rights
+; and ask nothing of someone who only runs the program, so the page goes on with "下一步", not "我同意".
+!define MUI_PAGE_HEADER_TEXT "许可证"
+!define MUI_PAGE_HEADER_SUBTEXT "$(^NameDA)及其各组成部分的版权声明和许可证。"
+!define MUI_LICENSEPAGE_TEXT_TOP "$(^NameDA)含有 Qt 等第三方组成部分，它们的许可证如下。"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "这些文本也会安装到程序文件夹的 LICENSES 文件夹中。无须同意任何条款，点“下一步”继续。"
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!insertmacro MUI_PAGE_LICENSE "${LICENCE_PAGE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -86,6 +98,8 @@ Section
     !insertmacro WAIT_UNTIL_PROGRAM_CLOSED
     SetOutPath "$INSTDIR"
     File "/oname=${PROGRAM_FILE}" "${PROGRAM}"
+    File "/oname=README.txt" "${README}"
+    !insertmacro INSTALL_LICENCES
     WriteUninstaller "$INSTDIR\uninstall.exe"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${PROGRAM_FILE}" "" "$INSTDIR\${PROGRAM_FILE}" 0
 
@@ -117,6 +131,8 @@ Section "Uninstall"
         SetErrorLevel ${EXIT_PROGRAM_RUNNING}
         Quit
     ${EndIf}
+    Delete "$INSTDIR\README.txt"
+    !insertmacro UNINSTALL_LICENCES
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"

@@ -2,8 +2,8 @@
 """The Windows installer and uninstaller under Wine, run silently (/S) as an administrator deploying the
 program would, on a private desktop with a private Wine prefix (tests/support: desktop, wine): what they
 leave in the files, the Start menu and the list of installed apps, over an earlier install, while the
-installed program is running, and on a Windows older than the program needs. Interactive dialogs are
-left out: silently, each question takes its default answer.
+installed program is running, and on a Windows older than the program needs; and, run as a user does,
+that it shows the licences before it installs and goes on with its default button.
 
 Usage: installer_test.py DIST APP_ID VERSION [unittest options]
   DIST     the Windows build's dist folder (the program and the installer)
@@ -13,7 +13,9 @@ Usage: installer_test.py DIST APP_ID VERSION [unittest options]
 
 import os
 import sys
+import time
 import unittest
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from support import processes, runner  # noqa: E402
@@ -110,10 +112,23 @@ class InstallerTest(unittest.TestCase):
         return sorted(os.listdir(self.folder)) if os.path.isdir(self.folder) else []
 
     def assert_installed(self):
-        self.assertEqual(self.files(), ["uninstall.exe", PROGRAM_FILE])
+        self.assertEqual(self.files(), ["LICENSES", "README.txt", "uninstall.exe", PROGRAM_FILE])
         with open(os.path.join(self.folder, PROGRAM_FILE), "rb") as installed, \
                 open(os.path.join(DIST, PROGRAM_FILE), "rb") as built:
             self.assertEqual(installed.read(), built.read(), "the installed program is not the built one")
+        # The readme and the licence texts of the zip, and the licence of the installer's own code.
+        with zipfile.ZipFile(os.path.join(DIST, f"xingzuo-peidui-{VERSION}-windows-x64.zip")) as archive:
+            zipped = {name: archive.read(name) for name in archive.namelist() if name != PROGRAM_FILE}
+        installed = {}
+        for root, _, files in os.walk(self.folder):
+            for name in files:
+                relative = os.path.relpath(os.path.join(root, name), self.folder).replace(os.sep, "/")
+                if relative not in (PROGRAM_FILE, "uninstall.exe"):
+                    with open(os.path.join(root, name), "rb") as data:
+                        installed[relative] = data.read()
+        self.assertIn(b"NSIS", installed.pop("LICENSES/nsis.txt", b""), "the installer's own licence")
+        self.assertEqual(sorted(installed), sorted(zipped))
+        self.assertTrue(all(installed[name] == zipped[name] for name in zipped), "installed texts differ")
         self.assertTrue(os.path.isfile(self.shortcut), "the Start-menu entry")
         entry = self.uninstall_entry()
         self.assertEqual(entry.get("DisplayName"), TITLE)
@@ -136,6 +151,18 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(program.wait_for_exit(timeout=DEADLINE)[0], 0, program.output())
         self.uninstall(wait_for_it=False)
         self.assert_nothing_installed()
+
+    def test_licence_page_comes_before_installing_and_asks_for_nothing(self):
+        installer = prefix.program(self.installer, output="interactive-installer")
+        self.addCleanup(installer.stop)
+        installer.wait_until_mapped(START_DEADLINE)
+        # The licence page first: its default button goes on to the folder page, which installs nothing.
+        installer.press("Return")
+        time.sleep(2)
+        self.assertEqual(self.files(), [], "installed from the first page: no licence page before it")
+        installer.press("Return")
+        wait_for("the files to be installed", lambda: PROGRAM_FILE in self.files() and
+                 os.path.exists(os.path.join(self.folder, "uninstall.exe")), START_DEADLINE)
 
     def test_installing_over_an_earlier_install_keeps_one_entry(self):
         self.assertEqual(self.install(), 0)
