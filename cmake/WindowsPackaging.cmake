@@ -71,20 +71,42 @@ add_custom_command(OUTPUT ${XZPD_DIST}/${XZPD_ZIP_NAME}
     DEPENDS ${XZPD_DIST}/${PROJECT_NAME}.exe ${XZPD_DIST}/zip/README.txt ${PROJECT_SOURCE_DIR}/cmake/make_zip.py
     COMMENT "Making ${XZPD_ZIP_NAME}")
 
+# The functions of Windows the program imports, which the installer looks for before it installs.
+set(XZPD_PROGRAM_IMPORTS ${CMAKE_BINARY_DIR}/program-imports.nsh)
+add_custom_command(OUTPUT ${XZPD_PROGRAM_IMPORTS}
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/program_imports.py
+            ${XZPD_DIST}/${PROJECT_NAME}.exe ${XZPD_PROGRAM_IMPORTS}
+    DEPENDS ${XZPD_DIST}/${PROJECT_NAME}.exe ${PROJECT_SOURCE_DIR}/cmake/program_imports.py
+    COMMENT "Listing the functions the program imports"
+    VERBATIM)
+
 set(XZPD_INSTALLER_SCRIPT ${PROJECT_SOURCE_DIR}/resources/windows/installer.nsi)
+set(XZPD_MAKENSIS_COMMAND ${XZPD_MAKENSIS} -V2 -INPUTCHARSET UTF8
+    -DVERSION=${PROJECT_VERSION} -DAPP_ID=${XZPD_APP_ID}
+    -DSITE_NAME=${XZPD_SITE_NAME} -DSITE_HOST=${XZPD_SITE_HOST} -DCOPYRIGHT=${XZPD_COPYRIGHT}
+    -DPROGRAM=${XZPD_DIST}/${PROJECT_NAME}.exe -DREADME=${XZPD_DIST}/zip/README.txt
+    -DLICENCE_PAGE=${XZPD_LICENCES}/page.txt -DLICENCES_NSH=${XZPD_LICENCES}/licences.nsh
+    -DPROGRAM_IMPORTS_NSH=${XZPD_PROGRAM_IMPORTS}
+    -DICON=${PROJECT_SOURCE_DIR}/resources/windows/xingzuo-peidui.ico)
+set(XZPD_INSTALLER_INPUTS ${XZPD_DIST}/${PROJECT_NAME}.exe ${XZPD_INSTALLER_SCRIPT} ${XZPD_DIST}/zip/README.txt
+    ${XZPD_LICENCES}/page.txt ${XZPD_LICENCES}/licences.nsh ${XZPD_PROGRAM_IMPORTS})
 add_custom_command(OUTPUT ${XZPD_DIST}/${XZPD_INSTALLER_NAME}
-    COMMAND ${XZPD_MAKENSIS} -V2 -INPUTCHARSET UTF8
-            -DVERSION=${PROJECT_VERSION} -DAPP_ID=${XZPD_APP_ID}
-            -DSITE_NAME=${XZPD_SITE_NAME} -DSITE_HOST=${XZPD_SITE_HOST} -DCOPYRIGHT=${XZPD_COPYRIGHT}
-            -DPROGRAM=${XZPD_DIST}/${PROJECT_NAME}.exe -DREADME=${XZPD_DIST}/zip/README.txt
-            -DLICENCE_PAGE=${XZPD_LICENCES}/page.txt -DLICENCES_NSH=${XZPD_LICENCES}/licences.nsh
-            -DICON=${PROJECT_SOURCE_DIR}/resources/windows/xingzuo-peidui.ico
-            -DOUTFILE=${XZPD_DIST}/${XZPD_INSTALLER_NAME}
-            ${XZPD_INSTALLER_SCRIPT}
-    DEPENDS ${XZPD_DIST}/${PROJECT_NAME}.exe ${XZPD_INSTALLER_SCRIPT} ${XZPD_DIST}/zip/README.txt
-            ${XZPD_LICENCES}/page.txt ${XZPD_LICENCES}/licences.nsh
+    COMMAND ${XZPD_MAKENSIS_COMMAND} -DOUTFILE=${XZPD_DIST}/${XZPD_INSTALLER_NAME} ${XZPD_INSTALLER_SCRIPT}
+    DEPENDS ${XZPD_INSTALLER_INPUTS}
     COMMENT "Making ${XZPD_INSTALLER_NAME}"
     VERBATIM)
+
+# For the installer test alone (tests/windows), beside dist/: the same installer asking also for a function
+# that no Windows exports, which must refuse to install anywhere.
+set(XZPD_TEST_INSTALLER ${CMAKE_BINARY_DIR}/test-installer/setup-needing-a-missing-function.exe)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-installer)
+add_custom_command(OUTPUT ${XZPD_TEST_INSTALLER}
+    COMMAND ${XZPD_MAKENSIS_COMMAND} -DEXTRA_REQUIRED_FUNCTION=XzpdNoSuchFunction
+            -DOUTFILE=${XZPD_TEST_INSTALLER} ${XZPD_INSTALLER_SCRIPT}
+    DEPENDS ${XZPD_INSTALLER_INPUTS}
+    COMMENT "Making the test installer that asks for a missing function"
+    VERBATIM)
+add_custom_target(windows_test_installer ALL DEPENDS ${XZPD_TEST_INSTALLER})
 
 # The program's own source: the files of the commit it was built from, looked at on every build.
 add_custom_target(windows_source_tar

@@ -2,11 +2,13 @@
 """The Windows installer and uninstaller under Wine, run silently (/S) as an administrator deploying the
 program would, on a private desktop with a private Wine prefix (tests/support: desktop, wine): what they
 leave in the files, the Start menu and the list of installed apps, over an earlier install, while the
-installed program is running, and on a Windows older than the program needs; and, run as a user does,
-that it shows the licences before it installs and goes on with its default button.
+installed program is running, and on a Windows that reports an older version but has the functions the
+program needs, against one that lacks a function (a test-only installer that asks for one nobody has);
+and, run as a user does, that it shows the licences before it installs and goes on with its default button.
 
 Usage: installer_test.py DIST APP_ID VERSION [unittest options]
-  DIST     the Windows build's dist folder (the program and the installer)
+  DIST     the Windows build's dist folder (the program and the installer; the test-only installer lies in
+           test-installer/ beside it)
   APP_ID   the app id, the name of the uninstall entry
   VERSION  the program's version
 """
@@ -30,6 +32,8 @@ PROGRAM_FILE = "xingzuo-peidui.exe"
 UNINSTALL_KEYS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall"  # each named by its app id
 # The installer's and the uninstaller's exit codes when they stop before changing anything.
 EXIT_PROGRAM_RUNNING, EXIT_WINDOWS_TOO_OLD = 3, 4
+# Made by the Windows build beside dist/: the installer, asking also for a function no Windows exports.
+TEST_INSTALLER = os.path.join("test-installer", "setup-needing-a-missing-function.exe")
 # The uninstaller runs a copy of itself from a folder of this name in %TEMP% and returns at once.
 UNINSTALLER_COPY_FOLDER = "~nsu"
 
@@ -62,8 +66,8 @@ class InstallerTest(unittest.TestCase):
     def set_windows_version(self, version):
         prefix.set_registry(r"HKCU\Software\Wine", "Version", version)
 
-    def install(self):
-        return prefix.wine(self.installer, "/S").returncode
+    def install(self, installer=None):
+        return prefix.wine(installer or self.installer, "/S").returncode
 
     def uninstall(self, wait_for_it=True):
         """Runs the silent uninstaller; with wait_for_it, as `_?=` has it run in place and returns its exit
@@ -191,14 +195,18 @@ class InstallerTest(unittest.TestCase):
         self.assertFalse(os.path.exists(self.shortcut), "the Start-menu entry is left")
         self.assertEqual(self.uninstall_entry(), {}, "the uninstall entry is left")
 
-    def test_refuses_windows_older_than_the_program_needs(self):
-        for version in ("win7", "win8", "win81"):
+    def test_refuses_only_a_windows_without_a_function_the_program_imports(self):
+        # Wine has the functions of Windows 10 version 1607 that the program imports whatever version it
+        # reports (a new prefix reports Windows 7), and the program runs there: the installer installs.
+        for version in ("win7", "win8", "win81", "win10"):
             with self.subTest(version):
                 self.set_windows_version(version)
-                self.assertEqual(self.install(), EXIT_WINDOWS_TOO_OLD)
-                self.assert_nothing_installed()
-        self.set_windows_version("win10")
-        self.assertEqual(self.install(), 0, "Windows 10 is refused")
+                self.assertEqual(self.install(), 0, f"refused on {version}")
+                self.assert_installed()
+                self.remove_install()
+        # Where a function is missing, the program could not start: nothing is installed.
+        self.assertEqual(self.install(os.path.join(os.path.dirname(DIST), TEST_INSTALLER)), EXIT_WINDOWS_TOO_OLD)
+        self.assert_nothing_installed()
 
 
 if __name__ == "__main__":

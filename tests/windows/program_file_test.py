@@ -92,6 +92,14 @@ class PortableExecutable:
         return found
 
 
+# Functions of Windows 10 version 1607 (build 14393) that Windows before it lacks.
+NEW_IN_WINDOWS_10_1607 = [("USER32.DLL", name) for name in (
+    "GetDpiForWindow", "GetDpiForSystem", "SetProcessDpiAwarenessContext", "SetThreadDpiAwarenessContext",
+    "GetThreadDpiAwarenessContext", "GetWindowDpiAwarenessContext", "GetAwarenessFromDpiAwarenessContext",
+    "AreDpiAwarenessContextsEqual", "IsValidDpiAwarenessContext", "AdjustWindowRectExForDpi",
+    "SystemParametersInfoForDpi", "GetSystemMetricsForDpi", "EnableNonClientDpiScaling")]
+
+
 def imported_libraries(path):
     dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path], check=True, capture_output=True,
                           text=True).stdout
@@ -160,6 +168,25 @@ class ProgramFileTest(unittest.TestCase):
             self.assertIn(wanted, manifest)
         for windows, guid in OLDER_WINDOWS.items():
             self.assertNotIn(guid, manifest, f"the program does not run on {windows}")
+
+    def test_installer_looks_for_the_functions_windows_10_1607_brought(self):
+        """The program imports some of the functions that Windows before 10 version 1607 lacks, and the
+        list the installer checks holds each of them, under its library, and nothing the program does not
+        import."""
+        with open(os.path.join(BUILD, "program-imports.nsh"), encoding="utf-8") as listing:
+            checked, library = set(), None
+            for line in listing:
+                found = re.search(r'REQUIRE_(LIBRARY|FUNCTION) "(\S+)"', line)
+                if found and found.group(1) == "LIBRARY":
+                    library = found.group(2).upper()
+                elif found:
+                    checked.add((library, found.group(2)))
+        dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", self.path], check=True, capture_output=True,
+                              text=True).stdout
+        imported = {name for name in re.findall(r"(?m)^\s+[0-9a-f]+\s+\d+\s+(\w+)$", dump)}
+        new_ones = imported & {name for _, name in NEW_IN_WINDOWS_10_1607}
+        self.assertIn("GetDpiForWindow", new_ones)
+        self.assertEqual(checked, {pair for pair in NEW_IN_WINDOWS_10_1607 if pair[1] in new_ones})
 
     def test_randomised_address_space_and_no_execute(self):
         for name, flag in DLL_CHARACTERISTICS.items():
