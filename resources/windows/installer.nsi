@@ -1,8 +1,13 @@
 ; The Windows installer: puts the program into the user's own programs folder (no administrator rights
 ; needed), adds it to the Start menu and to Windows' list of installed apps, and takes it all away again.
 ; Silent with /S. Neither changes anything while the installed program is running, and the installer
-; refuses a Windows older than the program needs. Made by `cmake --build <build> --target windows_packages`,
-; which defines VERSION, APP_ID, SITE_NAME, SITE_HOST, PROGRAM (the program file), ICON and OUTFILE.
+; refuses a Windows on which the program cannot start. Before installing it shows the licences of the
+; program's parts, which it installs beside the program with the readme. Made by `cmake --build <build>
+; --target windows_packages`, which defines VERSION, APP_ID, SITE_NAME, SITE_HOST, COPYRIGHT (ours, from LICENSE),
+; PROGRAM (the program file), README, LICENCE_PAGE (the licence page's text), LICENCES_NSH (the commands that
+; install and remove the licence texts, from cmake/licences.py), PROGRAM_IMPORTS_NSH (the functions the
+; program imports, from cmake/program_imports.py), ICON and OUTFILE; a test-only installer also
+; EXTRA_REQUIRED_FUNCTION, a function of KERNEL32.dll it asks for besides.
 Unicode true
 ; A 64-bit installer for a 64-bit program: it runs wherever the program does, also on 64-bit-only Wine.
 Target amd64-unicode
@@ -25,20 +30,17 @@ VIAddVersionKey /LANG=2052 "FileDescription" "${PRODUCT} 安装程序"
 VIAddVersionKey /LANG=2052 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=2052 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=2052 "CompanyName" "${SITE_NAME}"
-VIAddVersionKey /LANG=2052 "LegalCopyright" "MIT License"
+VIAddVersionKey /LANG=2052 "LegalCopyright" "${COPYRIGHT}"
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
-!include "WinVer.nsh"
+!include "${LICENCES_NSH}"
 
 ; The installed files carry the time of installing, not of the build, so that every build of one commit
 ; makes the same installer.
 SetDateSave off
 
-; The program calls Windows 10 version 1607's per-monitor DPI functions (build 14393) and does not start on
-; anything older.
-!define MINIMUM_BUILD 14393
 ; Exit codes when the installer or uninstaller stops before changing anything.
 !define EXIT_PROGRAM_RUNNING 3
 !define EXIT_WINDOWS_TOO_OLD 4
@@ -46,6 +48,14 @@ SetDateSave off
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM_FILE}"
+; The licences are shown for the user to read, not to agree to: the LGPL of Qt and the others grant rights
+; and ask nothing of someone who only runs the program, so the page goes on with "下一步", not "我同意".
+!define MUI_PAGE_HEADER_TEXT "许可证"
+!define MUI_PAGE_HEADER_SUBTEXT "$(^NameDA)及其各组成部分的版权声明和许可证。"
+!define MUI_LICENSEPAGE_TEXT_TOP "$(^NameDA)含有 Qt 等第三方组成部分，它们的许可证如下。"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "这些文本也会安装到程序文件夹的 LICENSES 文件夹中。无须同意任何条款，点“下一步”继续。"
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!insertmacro MUI_PAGE_LICENSE "${LICENCE_PAGE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -53,9 +63,40 @@ SetDateSave off
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "SimpChinese"
 
+; Windows starts a program only when every function it imports is there; where one is missing (older
+; Windows lacks the per-monitor DPI functions of Windows 10 version 1607, such as GetDpiForWindow), it
+; refuses to. The installer asks the same of the Windows it runs on, function by function: those of the
+; program's imports that Windows before 10 version 1607 lacks (PROGRAM_IMPORTS_NSH, made from its import
+; table), whatever version the system reports. $R7 holds the library looked in, $R8 its handle, $R9 the
+; first thing missing ("" while nothing is).
+!define LOAD_LIBRARY_SEARCH_SYSTEM32 0x800
+!macro REQUIRE_LIBRARY LIBRARY
+    StrCpy $R7 "${LIBRARY}"
+    System::Call 'kernel32::LoadLibraryExW(w "${LIBRARY}", p 0, i ${LOAD_LIBRARY_SEARCH_SYSTEM32}) p.R8'
+    ${If} $R8 == 0
+    ${AndIf} $R9 == ""
+        StrCpy $R9 "${LIBRARY}"
+    ${EndIf}
+!macroend
+!macro REQUIRE_FUNCTION FUNCTION
+    ${If} $R8 != 0
+        System::Call 'kernel32::GetProcAddress(p R8, m "${FUNCTION}") p.R6'
+        ${If} $R6 == 0
+        ${AndIf} $R9 == ""
+            StrCpy $R9 "$R7!${FUNCTION}"
+        ${EndIf}
+    ${EndIf}
+!macroend
+!include "${PROGRAM_IMPORTS_NSH}"
+
 Function .onInit
-    ${IfNot} ${AtLeastWin10}
-    ${OrIfNot} ${AtLeastBuild} ${MINIMUM_BUILD}
+    StrCpy $R9 ""
+    !insertmacro CHECK_PROGRAM_IMPORTS
+    !ifdef EXTRA_REQUIRED_FUNCTION
+        !insertmacro REQUIRE_LIBRARY "KERNEL32.dll"
+        !insertmacro REQUIRE_FUNCTION "${EXTRA_REQUIRED_FUNCTION}"
+    !endif
+    ${If} $R9 != ""
         MessageBox MB_OK|MB_ICONSTOP "${PRODUCT}需要 Windows 10 版本 1607 或更高版本的 Windows，无法在这台电脑上安装。" /SD IDOK
         SetErrorLevel ${EXIT_WINDOWS_TOO_OLD}
         Quit
@@ -86,6 +127,8 @@ Section
     !insertmacro WAIT_UNTIL_PROGRAM_CLOSED
     SetOutPath "$INSTDIR"
     File "/oname=${PROGRAM_FILE}" "${PROGRAM}"
+    File "/oname=README.txt" "${README}"
+    !insertmacro INSTALL_LICENCES
     WriteUninstaller "$INSTDIR\uninstall.exe"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${PROGRAM_FILE}" "" "$INSTDIR\${PROGRAM_FILE}" 0
 
@@ -117,6 +160,8 @@ Section "Uninstall"
         SetErrorLevel ${EXIT_PROGRAM_RUNNING}
         Quit
     ${EndIf}
+    Delete "$INSTDIR\README.txt"
+    !insertmacro UNINSTALL_LICENCES
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"

@@ -2,18 +2,22 @@
 """The Windows installer and uninstaller under Wine, run silently (/S) as an administrator deploying the
 program would, on a private desktop with a private Wine prefix (tests/support: desktop, wine): what they
 leave in the files, the Start menu and the list of installed apps, over an earlier install, while the
-installed program is running, and on a Windows older than the program needs. Interactive dialogs are
-left out: silently, each question takes its default answer.
+installed program is running, and on a Windows that reports an older version but has the functions the
+program needs, against one that lacks a function (a test-only installer that asks for one nobody has);
+and, run as a user does, that it shows the licences before it installs and goes on with its default button.
 
 Usage: installer_test.py DIST APP_ID VERSION [unittest options]
-  DIST     the Windows build's dist folder (the program and the installer)
+  DIST     the Windows build's dist folder (the program and the installer; the test-only installer lies in
+           test-installer/ beside it)
   APP_ID   the app id, the name of the uninstall entry
   VERSION  the program's version
 """
 
 import os
 import sys
+import time
 import unittest
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from support import processes, runner  # noqa: E402
@@ -28,6 +32,8 @@ PROGRAM_FILE = "xingzuo-peidui.exe"
 UNINSTALL_KEYS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall"  # each named by its app id
 # The installer's and the uninstaller's exit codes when they stop before changing anything.
 EXIT_PROGRAM_RUNNING, EXIT_WINDOWS_TOO_OLD = 3, 4
+# Made by the Windows build beside dist/: the installer, asking also for a function no Windows exports.
+TEST_INSTALLER = os.path.join("test-installer", "setup-needing-a-missing-function.exe")
 # The uninstaller runs a copy of itself from a folder of this name in %TEMP% and returns at once.
 UNINSTALLER_COPY_FOLDER = "~nsu"
 
@@ -60,8 +66,8 @@ class InstallerTest(unittest.TestCase):
     def set_windows_version(self, version):
         prefix.set_registry(r"HKCU\Software\Wine", "Version", version)
 
-    def install(self):
-        return prefix.wine(self.installer, "/S").returncode
+    def install(self, installer=None):
+        return prefix.wine(installer or self.installer, "/S").returncode
 
     def uninstall(self, wait_for_it=True):
         """Runs the silent uninstaller; with wait_for_it, as `_?=` has it run in place and returns its exit
@@ -110,10 +116,23 @@ class InstallerTest(unittest.TestCase):
         return sorted(os.listdir(self.folder)) if os.path.isdir(self.folder) else []
 
     def assert_installed(self):
-        self.assertEqual(self.files(), ["uninstall.exe", PROGRAM_FILE])
+        self.assertEqual(self.files(), ["LICENSES", "README.txt", "uninstall.exe", PROGRAM_FILE])
         with open(os.path.join(self.folder, PROGRAM_FILE), "rb") as installed, \
                 open(os.path.join(DIST, PROGRAM_FILE), "rb") as built:
             self.assertEqual(installed.read(), built.read(), "the installed program is not the built one")
+        # The readme and the licence texts of the zip, and the licence of the installer's own code.
+        with zipfile.ZipFile(os.path.join(DIST, f"xingzuo-peidui-{VERSION}-windows-x64.zip")) as archive:
+            zipped = {name: archive.read(name) for name in archive.namelist() if name != PROGRAM_FILE}
+        installed = {}
+        for root, _, files in os.walk(self.folder):
+            for name in files:
+                relative = os.path.relpath(os.path.join(root, name), self.folder).replace(os.sep, "/")
+                if relative not in (PROGRAM_FILE, "uninstall.exe"):
+                    with open(os.path.join(root, name), "rb") as data:
+                        installed[relative] = data.read()
+        self.assertIn(b"NSIS", installed.pop("LICENSES/nsis.txt", b""), "the installer's own licence")
+        self.assertEqual(sorted(installed), sorted(zipped))
+        self.assertTrue(all(installed[name] == zipped[name] for name in zipped), "installed texts differ")
         self.assertTrue(os.path.isfile(self.shortcut), "the Start-menu entry")
         entry = self.uninstall_entry()
         self.assertEqual(entry.get("DisplayName"), TITLE)
@@ -136,6 +155,18 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(program.wait_for_exit(timeout=DEADLINE)[0], 0, program.output())
         self.uninstall(wait_for_it=False)
         self.assert_nothing_installed()
+
+    def test_licence_page_comes_before_installing_and_asks_for_nothing(self):
+        installer = prefix.program(self.installer, output="interactive-installer")
+        self.addCleanup(installer.stop)
+        installer.wait_until_mapped(START_DEADLINE)
+        # The licence page first: its default button goes on to the folder page, which installs nothing.
+        installer.press("Return")
+        time.sleep(2)
+        self.assertEqual(self.files(), [], "installed from the first page: no licence page before it")
+        installer.press("Return")
+        wait_for("the files to be installed", lambda: PROGRAM_FILE in self.files() and
+                 os.path.exists(os.path.join(self.folder, "uninstall.exe")), START_DEADLINE)
 
     def test_installing_over_an_earlier_install_keeps_one_entry(self):
         self.assertEqual(self.install(), 0)
@@ -164,14 +195,18 @@ class InstallerTest(unittest.TestCase):
         self.assertFalse(os.path.exists(self.shortcut), "the Start-menu entry is left")
         self.assertEqual(self.uninstall_entry(), {}, "the uninstall entry is left")
 
-    def test_refuses_windows_older_than_the_program_needs(self):
-        for version in ("win7", "win8", "win81"):
+    def test_refuses_only_a_windows_without_a_function_the_program_imports(self):
+        # Wine has the functions of Windows 10 version 1607 that the program imports whatever version it
+        # reports (a new prefix reports Windows 7), and the program runs there: the installer installs.
+        for version in ("win7", "win8", "win81", "win10"):
             with self.subTest(version):
                 self.set_windows_version(version)
-                self.assertEqual(self.install(), EXIT_WINDOWS_TOO_OLD)
-                self.assert_nothing_installed()
-        self.set_windows_version("win10")
-        self.assertEqual(self.install(), 0, "Windows 10 is refused")
+                self.assertEqual(self.install(), 0, f"refused on {version}")
+                self.assert_installed()
+                self.remove_install()
+        # Where a function is missing, the program could not start: nothing is installed.
+        self.assertEqual(self.install(os.path.join(os.path.dirname(DIST), TEST_INSTALLER)), EXIT_WINDOWS_TOO_OLD)
+        self.assert_nothing_installed()
 
 
 if __name__ == "__main__":

@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """The Windows products as files, before anything runs them: the program is one self-contained 64-bit GUI
 program with its icon, manifest and version information, hardened, that takes Windows' libraries from the
-system folder alone; the zip holds it and the Chinese readme; the installer is a 64-bit program too; the
-debug symbols zip holds the symbols of this very program; SHA256SUMS checks all four.
+system folder alone; the zip holds it, the Chinese readme and the licence texts of what is linked into it;
+the installer is a 64-bit program too; the debug symbols zip holds the symbols of this very program; the
+source to match is there; SHA256SUMS checks them all.
 
-Usage: program_file_test.py DIST UNSTRIPPED VERSION [unittest options]
-  DIST        the Windows build's dist folder
+Usage: program_file_test.py DIST UNSTRIPPED VERSION SOURCE [unittest options]
+  DIST        the Windows build's dist folder (in the build folder, which holds the licence page's text)
   UNSTRIPPED  the program as linked, with its symbol table (dist has it stripped)
   VERSION     the program's version, major.minor.patch
+  SOURCE      the program's source folder (for LICENSE)
 """
 
 import functools
@@ -17,12 +19,13 @@ import re
 import struct
 import subprocess
 import sys
+import tarfile
 import tempfile
 import unittest
 import zipfile
 import zlib
 
-DIST = UNSTRIPPED = VERSION = None  # from the command line
+DIST = UNSTRIPPED = VERSION = SOURCE = BUILD = None  # from the command line
 PROGRAM_NAME = "xingzuo-peidui.exe"
 
 # Windows' own libraries: Wine carries its own copy of each, under the same name.
@@ -96,6 +99,14 @@ class PortableExecutable:
         return found
 
 
+# Functions of Windows 10 version 1607 (build 14393) that Windows before it lacks.
+NEW_IN_WINDOWS_10_1607 = [("USER32.DLL", name) for name in (
+    "GetDpiForWindow", "GetDpiForSystem", "SetProcessDpiAwarenessContext", "SetThreadDpiAwarenessContext",
+    "GetThreadDpiAwarenessContext", "GetWindowDpiAwarenessContext", "GetAwarenessFromDpiAwarenessContext",
+    "AreDpiAwarenessContextsEqual", "IsValidDpiAwarenessContext", "AdjustWindowRectExForDpi",
+    "SystemParametersInfoForDpi", "GetSystemMetricsForDpi", "EnableNonClientDpiScaling")]
+
+
 def imported_libraries(path):
     dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path], check=True, capture_output=True,
                           text=True).stdout
@@ -165,6 +176,25 @@ class ProgramFileTest(unittest.TestCase):
         for windows, guid in OLDER_WINDOWS.items():
             self.assertNotIn(guid, manifest, f"the program does not run on {windows}")
 
+    def test_installer_looks_for_the_functions_windows_10_1607_brought(self):
+        """The program imports some of the functions that Windows before 10 version 1607 lacks, and the
+        list the installer checks holds each of them, under its library, and nothing the program does not
+        import."""
+        with open(os.path.join(BUILD, "program-imports.nsh"), encoding="utf-8") as listing:
+            checked, library = set(), None
+            for line in listing:
+                found = re.search(r'REQUIRE_(LIBRARY|FUNCTION) "(\S+)"', line)
+                if found and found.group(1) == "LIBRARY":
+                    library = found.group(2).upper()
+                elif found:
+                    checked.add((library, found.group(2)))
+        dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", self.path], check=True, capture_output=True,
+                              text=True).stdout
+        imported = {name for name in re.findall(r"(?m)^\s+[0-9a-f]+\s+\d+\s+(\w+)$", dump)}
+        new_ones = imported & {name for _, name in NEW_IN_WINDOWS_10_1607}
+        self.assertIn("GetDpiForWindow", new_ones)
+        self.assertEqual(checked, {pair for pair in NEW_IN_WINDOWS_10_1607 if pair[1] in new_ones})
+
     def test_randomised_address_space_and_no_execute(self):
         for name, flag in DLL_CHARACTERISTICS.items():
             self.assertTrue(self.program.dll_characteristics & flag, f"{name} is off")
@@ -190,8 +220,11 @@ class ProgramFileTest(unittest.TestCase):
         major_minor_patch = (file_version[1], file_version[0], file_version[3])
         self.assertEqual(major_minor_patch, tuple(map(int, VERSION.split("."))))
         self.assertIn(utf16("080404b0"), version)  # Simplified Chinese, UTF-16
+        with open(os.path.join(SOURCE, "LICENSE"), encoding="utf-8") as licence:
+            copyright_line = re.search(r"^Copyright .+$", licence.read(), re.M).group(0)
         for key, value in (("ProductName", "星座配对"), ("FileDescription", "星座配对"),
-                           ("ProductVersion", VERSION), ("OriginalFilename", PROGRAM_NAME)):
+                           ("ProductVersion", VERSION), ("OriginalFilename", PROGRAM_NAME),
+                           ("LegalCopyright", copyright_line)):
             # A value follows its key and the padding to the next 4-byte boundary.
             pattern = b"".join([re.escape(utf16(key)), b"(?:\0\0)+", re.escape(utf16(value)), b"\0\0"])
             self.assertIsNotNone(re.search(pattern, version), f"{key} is not {value}")
@@ -227,18 +260,95 @@ class HardeningTest(unittest.TestCase):
         self.assertNotIn("__stack_chk_fail", dump, "the program in dist/ has its symbol table")
 
 
+# Code of others that the program's symbol table shows to be linked in, and the licence text that must come
+# with it when it is: (whose, a symbol of theirs, the text's file in LICENSES/).
+LINKED_CODE = [
+    ("FreeType", r"FT_Init_FreeType", "freetype.txt"),
+    ("HarfBuzz", r"hb_buffer_create", "harfbuzz-ng.txt"),
+    ("libpng", r"png_create_read_struct", "libpng.txt"),
+    ("zlib", r"\w*inflateInit2_", "zlib.txt"),
+    ("PCRE2", r"pcre2_compile_16", "pcre2.txt"),
+    ("double-conversion", r"\w*17double_conversion\w*", "doubleconversion.txt"),
+    ("tinycbor", r"cbor_encoder_init", "tinycbor.txt"),
+    ("md4c", r"md_parse", "md4c.txt"),
+    ("FreeType's rasteriser in qgrayraster.c", r"qt_ft_grays_raster", "grayraster.txt"),
+    ("Imlib2's smooth scaling in qimagescale.cpp", r"\w*qSmoothScaleImage\w*", "smooth-scaling-algorithm.txt"),
+    ("X11's region code in qregion.cpp", r"\w*7QRegion\w*", "xserverhelper.txt"),
+    ("Qt", r"\w*7QString\w*", "Qt.txt"),
+    ("the GCC runtime (libstdc++)", r"__gxx_personality_seh0", "gcc-mingw-w64.txt"),
+    ("the GCC runtime (libssp)", r"__stack_chk_fail", "gcc-mingw-w64.txt"),
+    ("winpthreads", r"pthread_mutex_lock", "mingw-w64.txt"),
+    ("the MinGW-w64 runtime", r"mainCRTStartup", "mingw-w64.txt"),
+]
+# Of those, the ones the program cannot do without, so that the table is seen to be checked.
+ALWAYS_LINKED = {"FreeType", "HarfBuzz", "libpng", "Qt", "the GCC runtime (libstdc++)", "the MinGW-w64 runtime"}
+
+
+def is_windows_text(data):
+    """UTF-8 with a byte order mark, every line ending in CR LF, as Notepad reads a text."""
+    return data.startswith(b"\xef\xbb\xbf") and re.search(b"[^\r]\n", data) is None
+
+
 class PackagesTest(unittest.TestCase):
-    def test_zip_holds_the_program_and_a_chinese_readme(self):
+    @classmethod
+    def setUpClass(cls):
         with zipfile.ZipFile(os.path.join(DIST, f"xingzuo-peidui-{VERSION}-windows-x64.zip")) as archive:
-            self.assertEqual(sorted(archive.namelist()), ["README.txt", PROGRAM_NAME])
-            with open(os.path.join(DIST, PROGRAM_NAME), "rb") as program:
-                self.assertEqual(archive.read(PROGRAM_NAME), program.read())
-            readme = archive.read("README.txt")
-        self.assertTrue(readme.startswith(b"\xef\xbb\xbf"), "Notepad needs the byte order mark")
-        self.assertNotRegex(readme, b"[^\r]\n", "every line ends in CR LF")
-        text = readme.decode("utf-8-sig")
-        for wanted in ("星座配对 " + VERSION, PROGRAM_NAME, f"xingzuo-peidui-{VERSION}-setup-x64.exe"):
-            self.assertIn(wanted, text)
+            cls.zipped = {name: archive.read(name) for name in archive.namelist()}
+        cls.licences = {name.split("/", 1)[1]: data for name, data in cls.zipped.items()
+                        if name.startswith("LICENSES/")}
+        cls.readme = cls.zipped["README.txt"].decode("utf-8-sig")
+
+    def test_zip_holds_the_program_a_chinese_readme_and_the_licences(self):
+        self.assertEqual(sorted(name for name in self.zipped if not name.startswith("LICENSES/")),
+                         ["README.txt", PROGRAM_NAME])
+        with open(os.path.join(DIST, PROGRAM_NAME), "rb") as program:
+            self.assertEqual(self.zipped[PROGRAM_NAME], program.read())
+        self.assertTrue(is_windows_text(self.zipped["README.txt"]), "Notepad needs a BOM and CR LF")
+        for wanted in ("星座配对 " + VERSION, PROGRAM_NAME, f"xingzuo-peidui-{VERSION}-setup-x64.exe",
+                       f"xingzuo-peidui-{VERSION}-source.tar.gz"):
+            self.assertIn(wanted, self.readme)
+        self.assertNotIn("%LICENCE_LIST%", self.readme)
+
+    def test_every_linked_part_has_its_licence_text(self):
+        symbols = set(re.findall(r"(?m) [A-Za-z] (\S+)$", subprocess.run(
+            ["x86_64-w64-mingw32-nm", UNSTRIPPED], check=True, capture_output=True, text=True).stdout))
+        linked = set()
+        for whose, symbol, text in LINKED_CODE:
+            if any(re.fullmatch(symbol, name) for name in symbols):
+                linked.add(whose)
+                with self.subTest(whose):
+                    self.assertIn(text, self.licences, f"{whose} is linked in without its licence")
+                    self.assertIn(f"LICENSES\\{text}", self.readme, f"the readme does not list {whose}")
+        self.assertLessEqual(ALWAYS_LINKED, linked, "symbols the program must have were not found")
+
+    def test_licence_texts(self):
+        with open(os.path.join(SOURCE, "LICENSE"), "rb") as ours:
+            self.assertEqual(self.licences["xingzuo-peidui.txt"].decode("utf-8-sig").replace("\r\n", "\n"),
+                             ours.read().decode("utf-8"))
+        for text, wanted in (("LGPL-3.0.txt", "GNU LESSER GENERAL PUBLIC LICENSE"),
+                             ("GPL-3.0.txt", "GNU GENERAL PUBLIC LICENSE"),
+                             ("Qt.txt", "The Qt Company"), ("freetype.txt", "The FreeType Project LICENSE"),
+                             ("gcc-mingw-w64.txt", "GCC RUNTIME LIBRARY EXCEPTION"),
+                             ("mingw-w64.txt", "mingw-w64-libraries/winpthreads"),
+                             ("qt6-translations.txt", "Qt-1.0 exception")):
+            with self.subTest(text):
+                self.assertIn(wanted, self.licences[text].decode("utf-8-sig"))
+        self.assertIn("Version 3", self.licences["GPL-3.0.txt"].decode("utf-8-sig"))
+        for name, data in self.licences.items():
+            with self.subTest(name):
+                self.assertTrue(is_windows_text(data), "Notepad needs a BOM and CR LF")
+        self.assertNotIn("nsis.txt", self.licences, "the zip holds no part of NSIS")
+
+    def test_installer_licence_page_shows_every_text(self):
+        with open(os.path.join(BUILD, "licences", "page.txt"), "rb") as page:
+            data = page.read()
+        self.assertTrue(is_windows_text(data), "the page's text needs a BOM and CR LF")
+        text = data.decode("utf-8-sig")
+        self.assertIn("下一步", text)
+        self.assertNotIn("我同意", text)
+        for name in [*self.licences, "nsis.txt"]:
+            self.assertIn(f"LICENSES\\{name}", text)
+        self.assertIn("GCC RUNTIME LIBRARY EXCEPTION", text)
 
     def test_installer_is_a_64_bit_program_named_with_the_version(self):
         [installer] = glob.glob(os.path.join(DIST, "*setup*.exe"))
@@ -275,18 +385,37 @@ class PackagesTest(unittest.TestCase):
                                    click.group(1)], check=True, capture_output=True, text=True).stdout
         self.assertRegex(line, r"^TForm1::FlatButton1Click\(QObject\*\)\n(\./)?ui/Unit1\.cpp:\d+\n$")
 
+    def test_the_source_to_match(self):
+        with tarfile.open(os.path.join(DIST, f"xingzuo-peidui-{VERSION}-source.tar.gz")) as source:
+            names = source.getnames()
+            self.assertIn(f"xingzuo-peidui-{VERSION}/LICENSE", names)
+            self.assertIn(f"xingzuo-peidui-{VERSION}/scripts/windows-qt", names)
+            self.assertFalse([name for name in names if "/build/" in name or "__pycache__" in name], names)
+        [dsc] = glob.glob(os.path.join(DIST, "qt6-base_*.dsc"))
+        with open(dsc, encoding="utf-8") as description:
+            listed = re.findall(r"^ [0-9a-f]{64} \d+ (\S+)$", description.read(), re.M)
+        self.assertTrue(any(".orig.tar." in name for name in listed), listed)
+        for name in listed:  # the .dsc's own checksums of the files it names
+            self.assertTrue(os.path.isfile(os.path.join(DIST, name)), f"{name} is missing beside {dsc}")
+            self.assertIn(name, self.readme)
+
     def test_checksums_name_and_verify_every_product(self):
         with open(os.path.join(DIST, "SHA256SUMS"), encoding="ascii") as sums:
             listed = [re.fullmatch(r"[0-9a-f]{64}  (\S+)", line.rstrip("\n")).group(1) for line in sums]
+        qt_source = [os.path.basename(path) for path in glob.glob(os.path.join(DIST, "qt6-base_*"))]
+        self.assertEqual(len(qt_source), 3, "Debian's .dsc, .orig and .debian files")
         self.assertEqual(sorted(listed), sorted([PROGRAM_NAME, f"xingzuo-peidui-{VERSION}-windows-x64.zip",
                                                  f"xingzuo-peidui-{VERSION}-setup-x64.exe",
-                                                 f"xingzuo-peidui-{VERSION}-windows-x64-debug.zip"]))
+                                                 f"xingzuo-peidui-{VERSION}-windows-x64-debug.zip",
+                                                 f"xingzuo-peidui-{VERSION}-source.tar.gz", *qt_source]))
         subprocess.run(["sha256sum", "--quiet", "-c", "SHA256SUMS"], cwd=DIST, check=True)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 4:
+    if len(sys.argv) < 5:
         sys.exit(__doc__)
     DIST, UNSTRIPPED = map(os.path.abspath, sys.argv[1:3])
     VERSION = sys.argv[3]
-    unittest.main(argv=[sys.argv[0], *sys.argv[4:]], verbosity=2)
+    SOURCE = os.path.abspath(sys.argv[4])
+    BUILD = os.path.dirname(DIST)
+    unittest.main(argv=[sys.argv[0], *sys.argv[5:]], verbosity=2)

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Makes a tar.gz of the program's source whose bytes depend only on the files' contents: the files git
+tracks (or, in a copy without git's records, as scripts/reproducible makes, every file that .gitignore
+does not exclude), in sorted order under one top folder, each dated SOURCE_DATE_EPOCH, owned by root,
+with its mode reduced to 644 or 755.
+
+Usage: make_source_tar.py SOURCE OUTPUT TOP_FOLDER
+"""
+
+import fnmatch
+import gzip
+import io
+import os
+import subprocess
+import sys
+import tarfile
+
+
+def ignore_patterns(source):
+    """The patterns of the top .gitignore; only the plain forms are understood, others refused."""
+    patterns = []
+    with open(os.path.join(source, ".gitignore"), encoding="utf-8") as lines:
+        for line in lines:
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            if line.startswith("!") or "**" in line:
+                sys.exit(f"make_source_tar.py: cannot read the .gitignore pattern {line!r}")
+            patterns.append(line)
+    return patterns
+
+
+def ignored(relative, is_folder, patterns):
+    name = os.path.basename(relative)
+    for pattern in patterns:
+        folder_only = pattern.endswith("/")
+        pattern = pattern.rstrip("/")
+        if folder_only and not is_folder:
+            continue
+        if pattern.startswith("/"):
+            if fnmatch.fnmatchcase(relative, pattern[1:]):
+                return True
+        elif fnmatch.fnmatchcase(name, pattern):
+            return True
+    return False
+
+
+def source_files(source):
+    if os.path.exists(os.path.join(source, ".git")):
+        listing = subprocess.run(["git", "-C", source, "ls-files", "-z"], check=True,
+                                 capture_output=True).stdout
+        return sorted(name for name in listing.decode("utf-8").split("\0") if name)
+    patterns, found = ignore_patterns(source), []
+    for root, folders, files in os.walk(source):
+        relative_root = os.path.relpath(root, source)
+        relative_root = "" if relative_root == "." else relative_root + "/"
+        folders[:] = [folder for folder in folders if not ignored(relative_root + folder, True, patterns)]
+        found += [relative_root + file for file in files
+                  if not ignored(relative_root + file, False, patterns)]
+    return sorted(found)
+
+
+def main(source, output, top):
+    epoch = int(os.environ.get("SOURCE_DATE_EPOCH", "0"))
+    buffer = io.BytesIO()
+    with tarfile.open(fileobj=buffer, mode="w", format=tarfile.PAX_FORMAT) as tar:
+        for name in source_files(source):
+            path = os.path.join(source, name)
+            entry = tarfile.TarInfo(f"{top}/{name}")
+            entry.mtime, entry.uid, entry.gid, entry.uname, entry.gname = epoch, 0, 0, "root", "root"
+            if os.path.islink(path):
+                entry.type, entry.linkname, entry.mode = tarfile.SYMTYPE, os.readlink(path), 0o777
+                tar.addfile(entry)
+                continue
+            entry.mode = 0o755 if os.stat(path).st_mode & 0o111 else 0o644
+            with open(path, "rb") as data:
+                content = data.read()
+            entry.size = len(content)
+            tar.addfile(entry, io.BytesIO(content))
+    packed = io.BytesIO()
+    with gzip.GzipFile(filename="", mode="wb", fileobj=packed, compresslevel=9, mtime=0) as compressing:
+        compressing.write(buffer.getvalue())
+    # Made on every build, it is written only when it changed, so that what depends on it is not redone.
+    if os.path.exists(output):
+        with open(output, "rb") as existing:
+            if existing.read() == packed.getvalue():
+                return
+    with open(output + ".part", "wb") as out:
+        out.write(packed.getvalue())
+    os.replace(output + ".part", output)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    main(*sys.argv[1:])

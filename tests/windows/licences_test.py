@@ -1,0 +1,169 @@
+#!/usr/bin/python3
+"""cmake/licences.py on a small made-up Qt build and link: each part that went in gets its text and its line
+in the readme, and the build stops when something linked has no notice.
+
+Usage: licences_test.py LICENCES_SCRIPT [unittest options]
+"""
+
+import io
+import lzma
+import os
+import subprocess
+import sys
+import tarfile
+import tempfile
+import unittest
+
+SCRIPT = None  # from the command line
+# A file of the build machine that a MinGW-w64 link takes in, and one of NSIS's stubs.
+MINGW_START_CODE = "/usr/x86_64-w64-mingw32/lib/crt2.o"
+NSIS_STUB = "/usr/share/nsis/Stubs/lzma_solid-amd64-unicode"
+
+ATTRIBUTIONS = {
+    # A third-party folder, described as a whole; one whose text is missing; code inside one of Qt's files.
+    "src/3rdparty/known/qt_attribution.json": '''{
+    "Id": "known", "Name": "Known Library",
+    "Description": "written over two lines
+ as Qt's files do", "Description": "and a repeated key",
+    "License": "MIT License", "LicenseId": "MIT", "LicenseFile": "LICENSE",
+    "Copyright": "Copyright (c) 2001 Known Author"
+}''',
+    "src/3rdparty/known/LICENSE": "Permission is hereby granted, known licence text",
+    "src/3rdparty/textless/qt_attribution.json": '''{"Id": "textless", "Name": "Textless",
+    "License": "Some Licence", "Copyright": "Somebody"}''',
+    "src/gui/painting/qt_attribution.json": '''[{"Id": "raster", "Name": "A rasteriser", "Files": "qraster.c",
+    "License": "BSD", "LicenseFile": "RASTER_LICENSE.txt", "Copyright": "Raster Author"}]''',
+    "src/gui/painting/RASTER_LICENSE.txt": "raster licence text",
+    "LICENSES/LGPL-3.0-only.txt": "GNU LESSER GENERAL PUBLIC LICENSE Version 3",
+    "LICENSES/GPL-3.0-only.txt": "GNU GENERAL PUBLIC LICENSE Version 3",
+}
+DEBIAN_COPYRIGHT = """Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+
+Files: *
+Copyright: 2016-2022 The Qt Company Ltd.
+License: LGPL-3 or GPL-2
+
+Files: src/3rdparty/known/*
+Copyright: 2001 Known Author
+License: Known
+ Known licence, as Debian words it.
+"""
+# The objects of the made-up Qt build and what each was compiled from.
+QT_OBJECTS = {
+    "Gui/painting/qpainter.cpp.obj": ["qtbase/src/gui/painting/qpainter.cpp",
+                                      "qtbase-build/include/QtGui/qtgui-config.h",
+                                      "/usr/share/mingw-w64/include/windows.h"],
+    "Gui/painting/qraster.c.obj": ["qtbase/src/gui/painting/qraster.c"],
+    "BundledKnown/src/known.c.obj": ["qtbase/src/3rdparty/known/src/known.c"],
+}
+
+
+def tar_xz(path, files):
+    with tarfile.open(path, "w:xz") as tar:
+        for name, text in files.items():
+            data = text.encode("utf-8")
+            entry = tarfile.TarInfo(name)
+            entry.size = len(data)
+            tar.addfile(entry, io.BytesIO(data))
+
+
+class LicencesTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="xzpd-licences-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", self.folder])
+        self.prefix = os.path.join(self.folder, "qt")
+        self.source = os.path.join(self.folder, "source")
+        self.build = os.path.join(self.folder, "build")
+        for folder in (os.path.join(self.prefix, "debian-source"), self.source, self.build):
+            os.makedirs(folder)
+        with open(os.path.join(self.source, "LICENSE"), "w", encoding="utf-8") as licence:
+            licence.write("MIT License\n\nCopyright (c) 2026 星座配对 developers\n")
+        with open(os.path.join(self.build, "README.txt.in"), "w", encoding="utf-8") as readme:
+            readme.write("许可\n%LICENCE_LIST%\n")
+
+    def run_script(self, objects=QT_OBJECTS, linked=None, machine_files=(MINGW_START_CODE,)):
+        """Runs the script on Qt objects compiled from the given files, of which the link took in those
+        named in linked (all, by default), and on the given files of the build machine."""
+        source = os.path.join(self.prefix, "debian-source")
+        tar_xz(os.path.join(source, "qt6-base_6.4.2+dfsg.orig.tar.xz"),
+               {f"qtbase-everywhere-src-6.4.2/{name}": text for name, text in ATTRIBUTIONS.items()})
+        tar_xz(os.path.join(source, "qt6-base_6.4.2+dfsg-10.debian.tar.xz"),
+               {"debian/copyright": DEBIAN_COPYRIGHT})
+        with open(os.path.join(source, "qt6-base_6.4.2+dfsg-10.dsc"), "w", encoding="utf-8") as dsc:
+            dsc.write("Source: qt6-base\nVersion: 6.4.2+dfsg-10\n")
+        records = ""
+        for target_object, sources in objects.items():
+            target, path = target_object.split("/", 1)
+            records += f"src/x/CMakeFiles/{target}.dir/{path}: #deps {len(sources)}, deps mtime 1 (VALID)\n"
+            records += "".join(f"    {source}\n" for source in sources) + "\n"
+        with lzma.open(os.path.join(self.prefix, "build-deps.txt.xz"), "wt", encoding="utf-8") as deps:
+            deps.write(records)
+        link_map = os.path.join(self.build, "program.map")
+        with open(link_map, "w", encoding="utf-8") as out:
+            out.write("Archive member included to satisfy reference by file (symbol)\n\n")
+            out.write("Memory Configuration\n\nLinker script and memory map\n\n")
+            out.write("LOAD ui/CMakeFiles/xingzuo-peidui.dir/Project1.cpp.obj\n")
+            for target_object in objects if linked is None else linked:
+                out.write(f"LOAD {self.prefix}/lib/objects-Release/{target_object}\n")
+            for path in machine_files:
+                out.write(f"LOAD {path}\n")
+        self.out = os.path.join(self.build, "out")
+        return subprocess.run(
+            [sys.executable, SCRIPT, "--map", link_map, "--qt-prefix", self.prefix, "--source", self.source,
+             "--build", self.build, "--readme-in", os.path.join(self.build, "README.txt.in"),
+             "--readme", os.path.join(self.out, "README.txt"), "--program-dir", self.out,
+             "--installer-dir", os.path.join(self.out, "installer"),
+             "--page", os.path.join(self.out, "page.txt"), "--nsh", os.path.join(self.out, "licences.nsh"),
+             "--installer-file", NSIS_STUB],
+            capture_output=True, text=True)
+
+    def test_every_part_gets_its_text_and_its_line(self):
+        result = self.run_script()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        texts = sorted(os.listdir(os.path.join(self.out, "LICENSES")))
+        self.assertEqual(texts, ["GPL-3.0.txt", "LGPL-3.0.txt", "Qt.txt", "known.txt", "mingw-w64.txt",
+                                 "raster.txt", "xingzuo-peidui.txt"])
+        self.assertEqual(os.listdir(os.path.join(self.out, "installer")), ["nsis.txt"])
+        with open(os.path.join(self.out, "README.txt"), encoding="utf-8-sig") as readme:
+            listed = readme.read()
+        for text in [*texts, "nsis.txt"]:
+            self.assertIn(f"LICENSES\\{text}", listed)
+        with open(os.path.join(self.out, "LICENSES", "known.txt"), encoding="utf-8-sig") as known:
+            known = known.read()
+        # Its own licence file, and Debian's words for its files.
+        for wanted in ("Copyright (c) 2001 Known Author", "known licence text",
+                       "Known licence, as Debian words it"):
+            self.assertIn(wanted, known)
+        with open(os.path.join(self.out, "LICENSES", "Qt.txt"), encoding="utf-8-sig") as qt:
+            self.assertIn("The Qt Company", qt.read())
+
+    def test_stops_when_something_linked_has_no_notice(self):
+        stray = os.path.join(self.folder, "stray.o")
+        cases = [
+            ("third-party code no qt_attribution.json describes",
+             dict(objects={**QT_OBJECTS, "Core/other.c.obj": ["qtbase/src/3rdparty/other/other.c"]}),
+             "no qt_attribution.json describes it"),
+            ("a third-party part that names no licence text",
+             dict(objects={**QT_OBJECTS, "Core/textless.c.obj": ["qtbase/src/3rdparty/textless/textless.c"]}),
+             "names no licence text"),
+            ("a resource of Qt's build that embeds unknown files",
+             dict(objects={**QT_OBJECTS,
+                           "Gui_resources_9/.rcc/qrc_new.cpp.obj": ["qtbase-build/src/gui/.rcc/qrc_new.cpp"]}),
+             "embeds files of unknown licence"),
+            ("an object of Qt the build records do not know",
+             dict(linked=[*QT_OBJECTS, "Core/unrecorded.cpp.obj"]), "do not say what"),
+            ("a file of the build machine no package holds", dict(machine_files=[MINGW_START_CODE, stray]),
+             "no Debian package holds it"),
+        ]
+        for what, changes, message in cases:
+            with self.subTest(what):
+                result = self.run_script(**changes)
+                self.assertNotEqual(result.returncode, 0, f"{what}: the build went on")
+                self.assertIn(message, result.stderr)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    SCRIPT = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)
