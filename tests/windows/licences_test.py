@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""cmake/licences.py on a small made-up Qt build and link: each part that went in gets its text and its line
+"""packaging/windows/licences.py on a small made-up Qt build and link: each part that went in gets its text and its line
 in the readme, and the build stops when something linked has no notice.
 
 Usage: licences_test.py LICENCES_SCRIPT [unittest options]

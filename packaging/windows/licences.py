@@ -389,7 +389,7 @@ class Collector:
                 return
         if re.search(r"(^|/)\.rcc/", generated):
             fail(f"Qt's generated resource {generated} embeds files of unknown licence: name them in "
-                 "QT_GENERATED_DATA in cmake/licences.py")
+                 "QT_GENERATED_DATA in packaging/windows/licences.py")
         # Everything else Qt's build generates (meta-object code, configuration and forwarding headers) is
         # made from Qt's own sources.
         self.qt_part()
@@ -579,7 +579,7 @@ def main():
         out.write(windows_text("\n".join(page)))
 
     # Installed and removed by name, so that the uninstaller takes away exactly what the installer put.
-    nsh = ["; Made by cmake/licences.py: the licence texts the installer puts beside the program.",
+    nsh = ["; Made by packaging/windows/licences.py: the licence texts the installer puts beside the program.",
            "!macro INSTALL_LICENCES", '    SetOutPath "$INSTDIR\\LICENSES"']
     for part in program_parts:
         nsh.append(f'    File "{os.path.abspath(os.path.join(licences_dir, part.file_name))}"')

@@ -56,7 +56,7 @@ def imports(program):
 
 
 def main(program, output):
-    lines = ["; Made by cmake/program_imports.py from the import table of the program the installer carries.",
+    lines = ["; Made by packaging/windows/program_imports.py from the import table of the program the installer carries.",
              "!macro CHECK_PROGRAM_IMPORTS"]
     for library, functions in imports(program):
         new = [name for name in functions if (library.upper(), name) in NEW_IN_WINDOWS_10_1607]

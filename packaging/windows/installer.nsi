@@ -5,8 +5,8 @@
 ; program's parts, which it installs beside the program with the readme. Made by `cmake --build <build>
 ; --target windows_packages`, which defines VERSION, APP_ID, SITE_NAME, SITE_HOST, COPYRIGHT (ours, from LICENSE),
 ; PROGRAM (the program file), README, LICENCE_PAGE (the licence page's text), LICENCES_NSH (the commands that
-; install and remove the licence texts, from cmake/licences.py), PROGRAM_IMPORTS_NSH (the functions the
-; program imports, from cmake/program_imports.py), ICON and OUTFILE; a test-only installer also
+; install and remove the licence texts, from licences.py), PROGRAM_IMPORTS_NSH (the functions the
+; program imports, from program_imports.py), ICON and OUTFILE; a test-only installer also
 ; EXTRA_REQUIRED_FUNCTION, a function of KERNEL32.dll it asks for besides.
 Unicode true
 ; A 64-bit installer for a 64-bit program: it runs wherever the program does, also on 64-bit-only Wine.
