@@ -1,0 +1,41 @@
+# What the scripts ask of this machine, in one place: sourced by scripts/windows-qt and scripts/in-debian.
+# Nothing here changes the machine; each function prints what it found.
+
+# The folder kept between runs: Qt for Windows, its source, the roots of other Debian releases.
+xzpd_cache=${XZPD_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/xingzuo-peidui}
+
+# This machine's Debian release, by code name (bookworm, trixie).
+host_release() {
+    (. /etc/os-release && echo "$VERSION_CODENAME")
+}
+
+# The Debian archives apt has read from the machine's configuration for this release (every mirror, suite
+# and component it names, whatever the format of the sources files), one "SITE SUITE COMPONENT LABEL" line
+# each: bookworm, bookworm-updates, bookworm-security and the like.
+host_archives() {
+    local release
+    release=$(host_release)
+    apt-get indextargets --format '$(SITE) $(RELEASE) $(COMPONENT) $(LABEL)' 'Target-Of: deb' \
+            'Identifier: Packages' |
+        awk -v release="$release" '
+            $2 == release || index($2, release "-") == 1 || index($2, release "/") == 1' | sort -u
+}
+
+# The site of the archive with that label (Debian, Debian-Security) for the suite named by this release and
+# SUFFIX ("", "-security"); nothing where the machine names none.
+host_archive_site() {  # LABEL SUFFIX
+    local suite
+    suite=$(host_release)$2
+    host_archives | awk -v label="$1" -v suite="$suite" '$2 == suite && $4 == label { print $1; exit }'
+}
+
+# apt's proxy settings, as lines of apt's configuration (Acquire::http::Proxy "…";), for a root of another
+# release to reach the same archives the same way.
+apt_proxy_settings() {
+    apt-config dump | grep -E '^Acquire::(https?|ftp)::Proxy' || true
+}
+
+# apt's HTTP proxy as a URL, for programs that take http_proxy (debootstrap); nothing where there is none.
+apt_http_proxy() {
+    apt_proxy_settings | sed -n 's/^Acquire::http::Proxy "\(.*\)";$/\1/p' | head -n 1
+}
