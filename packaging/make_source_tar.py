@@ -1,13 +1,13 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Makes a tar.gz of the program's source whose bytes depend only on the files' contents: the files git
-tracks (or, in a copy without git's records, as scripts/reproducible makes, every file that .gitignore
-does not exclude), in sorted order under one top folder, each dated SOURCE_DATE_EPOCH, owned by root,
-with its mode reduced to 644 or 755.
+tracks (or, in a copy without git's records, as scripts/reproducible and scripts/in-debian make and as the
+source archive itself unpacks, every file that the top .gitignore does not exclude, by git's own rules),
+in sorted order under one top folder, each dated SOURCE_DATE_EPOCH, owned by root, with its mode reduced
+to 644 or 755.
 
 Usage: make_source_tar.py SOURCE OUTPUT TOP_FOLDER
 """
 
-import fnmatch
 import gzip
 import io
 import os
@@ -15,34 +15,13 @@ import subprocess
 import sys
 import tarfile
 
+import pathspec
 
-def ignore_patterns(source):
-    """The patterns of the top .gitignore; only the plain forms are understood, others refused."""
-    patterns = []
+
+def ignore_rules(source):
+    """The top .gitignore's rules, matched as git matches them (the copies this runs on have no other)."""
     with open(os.path.join(source, ".gitignore"), encoding="utf-8") as lines:
-        for line in lines:
-            line = line.strip()
-            if not line or line.startswith("#"):
-                continue
-            if line.startswith("!") or "**" in line:
-                sys.exit(f"make_source_tar.py: cannot read the .gitignore pattern {line!r}")
-            patterns.append(line)
-    return patterns
-
-
-def ignored(relative, is_folder, patterns):
-    name = os.path.basename(relative)
-    for pattern in patterns:
-        folder_only = pattern.endswith("/")
-        pattern = pattern.rstrip("/")
-        if folder_only and not is_folder:
-            continue
-        if pattern.startswith("/"):
-            if fnmatch.fnmatchcase(relative, pattern[1:]):
-                return True
-        elif fnmatch.fnmatchcase(name, pattern):
-            return True
-    return False
+        return pathspec.GitIgnoreSpec.from_lines(lines)
 
 
 def source_files(source):
@@ -50,13 +29,13 @@ def source_files(source):
         listing = subprocess.run(["git", "-C", source, "ls-files", "-z"], check=True,
                                  capture_output=True).stdout
         return sorted(name for name in listing.decode("utf-8").split("\0") if name)
-    patterns, found = ignore_patterns(source), []
+    rules, found = ignore_rules(source), []
     for root, folders, files in os.walk(source):
         relative_root = os.path.relpath(root, source)
         relative_root = "" if relative_root == "." else relative_root + "/"
-        folders[:] = [folder for folder in folders if not ignored(relative_root + folder, True, patterns)]
-        found += [relative_root + file for file in files
-                  if not ignored(relative_root + file, False, patterns)]
+        # A folder is matched with a trailing slash, so that rules for folders only ("build/") apply to it.
+        folders[:] = [folder for folder in folders if not rules.match_file(relative_root + folder + "/")]
+        found += [relative_root + file for file in files if not rules.match_file(relative_root + file)]
     return sorted(found)
 
 

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Makes a zip whose bytes depend only on the files' contents: entries in the order given, each dated
 SOURCE_DATE_EPOCH (or its file's own time where that is not set), with no owner or access times stored.
 A folder given goes in with its files, in sorted order, under the folder's name.
