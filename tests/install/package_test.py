@@ -27,24 +27,33 @@ import unittest
 PACKAGE = "xingzuo-peidui"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 MAINTAINER = "星座配对 developers <maintainers@example.com>"
-
-
-def installed_files():
-    """Every file the package installs, with its mode; anything else in the package is a fault too."""
-    return {
-        f"/usr/bin/{PACKAGE}": "-rwxr-xr-x",
-        f"/usr/share/applications/{APP_ID}.desktop": "-rw-r--r--",
-        f"/usr/share/metainfo/{APP_ID}.metainfo.xml": "-rw-r--r--",
-        f"/usr/share/man/man6/{PACKAGE}.6.gz": "-rw-r--r--",
-        f"/usr/share/doc/{PACKAGE}/copyright": "-rw-r--r--",
-        f"/usr/share/doc/{PACKAGE}/changelog.gz": "-rw-r--r--",
-        **{f"/usr/share/icons/hicolor/{size}x{size}/apps/{APP_ID}.png": "-rw-r--r--" for size in ICON_SIZES},
-    }
-
-
 # Packages the program needs beside the libraries it links (library_packages): those that Qt loads at run
 # time (the X11 back end, the translations of its own texts) and the font the window is drawn in.
 RUN_TIME_DEPENDENCIES = ("fonts-wqy-microhei", "qt6-qpa-plugins", "qt6-translations-l10n")
+
+CPACK = BUILD = APP_ID = VERSION = SITE_HOST = APPSTREAM_OVERRIDES = None  # from the command line
+# Made once for all tests: the scratch folder, the two packages, the tree unpacked from the program's, and
+# every file that tree must hold, with its mode (anything else in the package is a fault too).
+SCRATCH = DEB = ROOT = DEBUG_SYMBOLS = INSTALLED_FILES = None
+
+
+def run(*command):
+    done = subprocess.run(command, capture_output=True, text=True)
+    if done.returncode != 0:
+        raise RuntimeError(f"{' '.join(command)} exited with {done.returncode}:\n{done.stdout}{done.stderr}")
+    return done.stdout
+
+
+def build_id(path):
+    return re.search(r"Build ID: ([0-9a-f]+)", run("readelf", "--notes", path)).group(1)
+
+
+def png_size(path):
+    with open(path, "rb") as png:
+        head = png.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">II", head[16:24])
 
 
 def library_packages(program):
@@ -66,19 +75,9 @@ def library_packages(program):
             packages.add(owner.stdout.split(":")[0])
     return packages
 
-CPACK = BUILD = APP_ID = VERSION = SITE_HOST = APPSTREAM_OVERRIDES = None  # from the command line
-SCRATCH = DEB = ROOT = DEBUG_SYMBOLS = None  # made once for all tests
-
-
-def run(*command):
-    done = subprocess.run(command, capture_output=True, text=True)
-    if done.returncode != 0:
-        raise RuntimeError(f"{' '.join(command)} exited with {done.returncode}:\n{done.stdout}{done.stderr}")
-    return done.stdout
-
 
 def setUpModule():
-    global SCRATCH, DEB, ROOT, DEBUG_SYMBOLS
+    global SCRATCH, DEB, ROOT, DEBUG_SYMBOLS, INSTALLED_FILES
     SCRATCH = os.path.join(os.getcwd(), "package")
     shutil.rmtree(SCRATCH, ignore_errors=True)
     os.makedirs(SCRATCH)
@@ -91,18 +90,15 @@ def setUpModule():
     DEBUG_SYMBOLS = os.path.join(SCRATCH, f"{PACKAGE}-dbgsym_{VERSION}_{architecture}.ddeb")
     ROOT = os.path.join(SCRATCH, "root")
     run("dpkg", "-x", DEB, ROOT)
-
-
-def build_id(path):
-    return re.search(r"Build ID: ([0-9a-f]+)", run("readelf", "--notes", path)).group(1)
-
-
-def png_size(path):
-    with open(path, "rb") as png:
-        head = png.read(24)
-    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
-        return None
-    return struct.unpack(">II", head[16:24])
+    INSTALLED_FILES = {
+        f"/usr/bin/{PACKAGE}": "-rwxr-xr-x",
+        f"/usr/share/applications/{APP_ID}.desktop": "-rw-r--r--",
+        f"/usr/share/metainfo/{APP_ID}.metainfo.xml": "-rw-r--r--",
+        f"/usr/share/man/man6/{PACKAGE}.6.gz": "-rw-r--r--",
+        f"/usr/share/doc/{PACKAGE}/copyright": "-rw-r--r--",
+        f"/usr/share/doc/{PACKAGE}/changelog.gz": "-rw-r--r--",
+        **{f"/usr/share/icons/hicolor/{size}x{size}/apps/{APP_ID}.png": "-rw-r--r--" for size in ICON_SIZES},
+    }
 
 
 class PackageTest(unittest.TestCase):
@@ -137,7 +133,7 @@ class PackageTest(unittest.TestCase):
             f"/usr/lib/debug/.build-id/{program_id[:2]}/{program_id[2:]}.debug": "-rw-r--r--",
             f"/usr/share/doc/{PACKAGE}-dbgsym -> {PACKAGE}": "lrwxrwxrwx",
         }
-        for package, expected in ((DEB, installed_files()), (DEBUG_SYMBOLS, symbols)):
+        for package, expected in ((DEB, INSTALLED_FILES), (DEBUG_SYMBOLS, symbols)):
             files, folders = {}, []
             for line in run("dpkg", "--contents", package).splitlines():
                 mode, owner, _size, _date, _time, path = line.split(None, 5)
