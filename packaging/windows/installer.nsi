@@ -6,7 +6,8 @@
 ; --target windows_packages`, which defines VERSION, APP_ID, SITE_NAME, SITE_HOST, COPYRIGHT (ours, from LICENSE),
 ; PROGRAM (the program file), README, LICENCE_PAGE (the licence page's text), LICENCES_NSH (the commands that
 ; install and remove the licence texts, from licences.py), PROGRAM_IMPORTS_NSH (the functions the
-; program imports, from program_imports.py), ICON and OUTFILE; a test-only installer also
+; program imports that it looks for, and the oldest Windows the program runs on, from program_imports.py),
+; ICON and OUTFILE; a test-only installer also
 ; EXTRA_REQUIRED_FUNCTION, a function of KERNEL32.dll it asks for besides.
 Unicode true
 ; A 64-bit installer for a 64-bit program: it runs wherever the program does, also on 64-bit-only Wine.
@@ -64,11 +65,12 @@ SetDateSave off
 !insertmacro MUI_LANGUAGE "SimpChinese"
 
 ; Windows starts a program only when every function it imports is there; where one is missing (older
-; Windows lacks the per-monitor DPI functions of Windows 10 version 1607, such as GetDpiForWindow), it
-; refuses to. The installer asks the same of the Windows it runs on, function by function: those of the
-; program's imports that Windows before 10 version 1607 lacks (PROGRAM_IMPORTS_NSH, made from its import
-; table), whatever version the system reports. $R7 holds the library looked in, $R8 its handle, $R9 the
-; first thing missing ("" while nothing is).
+; Windows lacks the per-monitor DPI functions of Windows 10, such as GetDpiForWindow), it refuses to. The
+; installer asks the same of the Windows it runs on, function by function: those of the program's imports
+; that Windows 10's first release lacks (PROGRAM_IMPORTS_NSH, made from its import table, which also
+; defines MINIMUM_WINDOWS, the Windows 10 version that brought the newest of them), whatever version the
+; system reports. $R7 holds the library looked in, $R8 its handle, $R9 the first thing missing ("" while
+; nothing is).
 !define LOAD_LIBRARY_SEARCH_SYSTEM32 0x800
 !macro REQUIRE_LIBRARY LIBRARY
     StrCpy $R7 "${LIBRARY}"
@@ -97,7 +99,7 @@ Function .onInit
         !insertmacro REQUIRE_FUNCTION "${EXTRA_REQUIRED_FUNCTION}"
     !endif
     ${If} $R9 != ""
-        MessageBox MB_OK|MB_ICONSTOP "${PRODUCT}需要 Windows 10 版本 1607 或更高版本的 Windows，无法在这台电脑上安装。" /SD IDOK
+        MessageBox MB_OK|MB_ICONSTOP "${PRODUCT}需要 ${MINIMUM_WINDOWS} 或更高版本的 Windows，无法在这台电脑上安装。" /SD IDOK
         SetErrorLevel ${EXIT_WINDOWS_TOO_OLD}
         Quit
     ${EndIf}

@@ -6,60 +6,39 @@ A program whose entry already points there is left as it is; one that points els
 
 Usage: pe_load_configuration.py PROGRAM NM
   PROGRAM  the program as linked, with its symbol table; changed in place
-  NM       MinGW's nm, which reads the symbol's address
+  NM       MinGW's nm, which reads the symbol's address (pefile does not read the symbol table)
 """
 
-import struct
 import subprocess
 import sys
 
-LOAD_CONFIG_TABLE = 10
-
-
-def checksum(data, checksum_offset):
-    """The PE checksum: the file's 16-bit words (the checksum field counted as zero) added with carry, folded
-    to 16 bits, plus the file's length."""
-    padded = data + b"\0" * (len(data) % 2)
-    words = struct.unpack(f"<{len(padded) // 2}H", padded)
-    total = sum(words) - sum(struct.unpack_from("<2H", data, checksum_offset))
-    while total >> 16:
-        total = (total & 0xFFFF) + (total >> 16)
-    return total + len(data)
+import pefile
 
 
 def main(path, nm):
     with open(path, "rb") as program:
-        data = bytearray(program.read())
-    header = struct.unpack_from("<I", data, 0x3C)[0]
-    optional = header + 24
-    if data[header:header + 4] != b"PE\0\0" or struct.unpack_from("<H", data, optional)[0] != 0x20B:
+        pe = pefile.PE(data=program.read(), fast_load=True)
+    if pe.OPTIONAL_HEADER.Magic != pefile.OPTIONAL_HEADER_MAGIC_PE_PLUS:
         sys.exit(f"{path} is not a 64-bit Windows program")
-    image_base = struct.unpack_from("<Q", data, optional + 24)[0]
-    sections = struct.unpack_from("<H", data, header + 6)[0]
-    section_table = optional + struct.unpack_from("<H", data, header + 20)[0]
-    entry = optional + 112 + 8 * LOAD_CONFIG_TABLE
 
     symbols = subprocess.run([nm, path], check=True, capture_output=True, text=True).stdout.split("\n")
     found = [line.split()[0] for line in symbols if line.endswith(" _load_config_used")]
     if len(found) != 1:
         sys.exit(f"{path} defines no _load_config_used")
-    rva = int(found[0], 16) - image_base
-    for index in range(sections):
-        size, address, _raw_size, raw_offset = struct.unpack_from("<IIII", data, section_table + 40 * index + 8)
-        if address <= rva < address + size:
-            structure_size = struct.unpack_from("<I", data, rva - address + raw_offset)[0]
-            break
-    else:
+    rva = int(found[0], 16) - pe.OPTIONAL_HEADER.ImageBase
+    if pe.get_section_by_rva(rva) is None:
         sys.exit(f"_load_config_used lies in no section of {path}")
+    structure_size = pe.get_dword_at_rva(rva)
 
-    current = struct.unpack_from("<II", data, entry)
+    entry = pe.OPTIONAL_HEADER.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG"]]
+    current = (entry.VirtualAddress, entry.Size)
     if current == (rva, structure_size):
         return
     if current != (0, 0):
         sys.exit(f"{path} has a load configuration at {current[0]:#x} already")
-    struct.pack_into("<II", data, entry, rva, structure_size)
-    checksum_offset = optional + 64
-    struct.pack_into("<I", data, checksum_offset, checksum(bytes(data), checksum_offset))
+    entry.VirtualAddress, entry.Size = rva, structure_size
+    pe.OPTIONAL_HEADER.CheckSum = pe.generate_checksum()
+    data = pe.write()
     with open(path, "wb") as program:
         program.write(data)
 

@@ -48,7 +48,7 @@ class WinePrefix:
         started = time.monotonic()
         subprocess.run([WINE, "wineboot", "--init"], env=self.env, check=True, capture_output=True,
                        timeout=START_DEADLINE)
-        # Wine 8 reports Windows 7 in a new prefix; the installer refuses Windows before 10 1607.
+        # Wine 8 reports Windows 7 in a new prefix; the installer refuses a Windows the program cannot run on.
         self.set_registry(r"HKCU\Software\Wine", "Version", "win10")
         self.wait()
         print(f"Wine prefix made in {time.monotonic() - started:.1f} s", flush=True)

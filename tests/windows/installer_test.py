@@ -196,8 +196,9 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(self.uninstall_entry(), {}, "the uninstall entry is left")
 
     def test_refuses_only_a_windows_without_a_function_the_program_imports(self):
-        # Wine has the functions of Windows 10 version 1607 that the program imports whatever version it
-        # reports (a new prefix reports Windows 7), and the program runs there: the installer installs.
+        # Wine has the functions newer than Windows 10's first release that the program imports, whatever
+        # version it reports (a new prefix reports Windows 7), and the program runs there: the installer
+        # installs.
         for version in ("win7", "win8", "win81", "win10"):
             with self.subTest(version):
                 self.set_windows_version(version)

@@ -9,11 +9,12 @@ Usage: program_file_test.py DIST UNSTRIPPED VERSION SOURCE [unittest options]
   DIST        the Windows build's dist folder (in the build folder, which holds the licence page's text)
   UNSTRIPPED  the program as linked, with its symbol table (dist has it stripped)
   VERSION     the program's version, major.minor.patch
-  SOURCE      the program's source folder (for LICENSE)
+  SOURCE      the program's source folder (for LICENSE, and the table of functions newer than Windows 10)
 """
 
 import functools
 import glob
+import importlib.util
 import os
 import re
 import struct
@@ -24,6 +25,8 @@ import tempfile
 import unittest
 import zipfile
 import zlib
+
+import pefile
 
 DIST = UNSTRIPPED = VERSION = SOURCE = BUILD = None  # from the command line
 PROGRAM_NAME = "xingzuo-peidui.exe"
@@ -36,8 +39,14 @@ RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 # Address space layout randomisation with a 64-bit address range, and no code run from data pages.
 DLL_CHARACTERISTICS = {"HIGH_ENTROPY_VA": 0x20, "DYNAMIC_BASE": 0x40, "NX_COMPAT": 0x100}
 BASE_RELOCATION_TABLE, LOAD_CONFIG_TABLE = 5, 10
+PE32_PLUS = 0x20B
 LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x800
 SYMBOLS_NAME = PROGRAM_NAME + ".debug"
+# Functions the program is known to import that Windows 10's first release lacks, and the version of
+# Windows 10 that brought each (Microsoft's documentation of the function), as a check on the table the
+# installer's list is made from.
+KNOWN_NEWER_IMPORTS = {("USER32.DLL", "GetDpiForWindow"): "1607",
+                       ("USER32.DLL", "SetProcessDpiAwarenessContext"): "1703"}
 # The supportedOS ids of the Windows versions before 10, on which the program cannot start.
 OLDER_WINDOWS = {"Windows 8.1": "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
                  "Windows 8": "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
@@ -46,71 +55,45 @@ OLDER_WINDOWS = {"Windows 8.1": "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
 
 
 class PortableExecutable:
-    """The few things read here from a Windows program file: machine, subsystem and resources."""
+    """A Windows program file as pefile reads it, with its imports, resources and load configuration."""
 
     def __init__(self, path):
-        with open(path, "rb") as program:
-            self.data = program.read()
-        header = struct.unpack_from("<I", self.data, 0x3C)[0]
-        if self.data[header:header + 4] != b"PE\0\0":
-            raise AssertionError(f"{path} is not a Windows program")
-        coff = header + 4
-        self.machine, sections = struct.unpack_from("<HH", self.data, coff)
-        optional_size = struct.unpack_from("<H", self.data, coff + 16)[0]
-        optional = coff + 20
-        self.pe32_plus = struct.unpack_from("<H", self.data, optional)[0] == 0x20B
-        self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", self.data, optional + 68)
-        directories = optional + (112 if self.pe32_plus else 96)
-        self.resource_rva = struct.unpack_from("<I", self.data, directories + 2 * 8)[0]
-        self.relocations_size = struct.unpack_from("<I", self.data, directories + BASE_RELOCATION_TABLE * 8 + 4)[0]
-        self.load_config_rva, self.load_config_size = struct.unpack_from("<II", self.data,
-                                                                         directories + LOAD_CONFIG_TABLE * 8)
-        self.sections = []
-        for index in range(sections):
-            entry = optional + optional_size + 40 * index
-            size, address, raw_size, raw_offset = struct.unpack_from("<IIII", self.data, entry + 8)
-            self.sections.append((address, max(size, raw_size), raw_offset))
+        with open(path, "rb") as program:  # read whole, so that no file stays open
+            self.pe = pefile.PE(data=program.read(), fast_load=True)
+        self.pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY[f"IMAGE_DIRECTORY_ENTRY_{name}"]
+                                                    for name in ("IMPORT", "RESOURCE", "LOAD_CONFIG")])
 
-    def offset(self, rva):
-        for address, size, raw_offset in self.sections:
-            if address <= rva < address + size:
-                return rva - address + raw_offset
-        raise AssertionError(f"address {rva:#x} lies in no section")
+    def imports(self):
+        """{library as named: [function names]} of the import table."""
+        return {entry.dll.decode("ascii"): [function.name.decode("ascii") for function in entry.imports
+                                            if function.name]
+                for entry in getattr(self.pe, "DIRECTORY_ENTRY_IMPORT", [])}
 
     def resources(self):
         """{type: {id: data}} of the numbered resources, first language of each."""
-        if not self.resource_rva:
+        if not hasattr(self.pe, "DIRECTORY_ENTRY_RESOURCE"):
             return {}
-        base = self.offset(self.resource_rva)
-
-        def entries(directory):
-            named, numbered = struct.unpack_from("<HH", self.data, base + directory + 12)
-            for index in range(named + numbered):
-                name, target = struct.unpack_from("<II", self.data, base + directory + 16 + 8 * index)
-                yield name, target
-
         found = {}
-        for kind, kind_target in entries(0):
-            for name, name_target in entries(kind_target & 0x7FFFFFFF):
-                _, language_target = next(entries(name_target & 0x7FFFFFFF))
-                rva, size = struct.unpack_from("<II", self.data, base + language_target)
-                start = self.offset(rva)
-                found.setdefault(kind, {})[name] = self.data[start:start + size]
+        for kind in self.pe.DIRECTORY_ENTRY_RESOURCE.entries:
+            for name in kind.directory.entries:
+                data = name.directory.entries[0].data.struct
+                found.setdefault(kind.id, {})[name.id] = self.pe.get_data(data.OffsetToData, data.Size)
         return found
 
-
-# Functions of Windows 10 version 1607 (build 14393) that Windows before it lacks.
-NEW_IN_WINDOWS_10_1607 = [("USER32.DLL", name) for name in (
-    "GetDpiForWindow", "GetDpiForSystem", "SetProcessDpiAwarenessContext", "SetThreadDpiAwarenessContext",
-    "GetThreadDpiAwarenessContext", "GetWindowDpiAwarenessContext", "GetAwarenessFromDpiAwarenessContext",
-    "AreDpiAwarenessContextsEqual", "IsValidDpiAwarenessContext", "AdjustWindowRectExForDpi",
-    "SystemParametersInfoForDpi", "GetSystemMetricsForDpi", "EnableNonClientDpiScaling")]
+    def dependent_load_flags(self):
+        """The load configuration's DependentLoadFlags, which pefile 2023.2.7 (Debian 12) calls Reserved1."""
+        load_config = self.pe.DIRECTORY_ENTRY_LOAD_CONFIG.struct
+        return getattr(load_config, "DependentLoadFlags", getattr(load_config, "Reserved1", None))
 
 
-def imported_libraries(path):
-    dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path], check=True, capture_output=True,
-                          text=True).stdout
-    return [line.split("DLL Name:")[1].strip() for line in dump.splitlines() if "DLL Name:" in line]
+def load_program_imports():
+    """packaging/windows/program_imports.py, whose table of the functions newer than Windows 10's first
+    release the installer's list is made from."""
+    path = os.path.join(SOURCE, "packaging", "windows", "program_imports.py")
+    spec = importlib.util.spec_from_file_location("program_imports", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 @functools.lru_cache
@@ -130,22 +113,19 @@ def calls(path):
     return found
 
 
-def utf16(text):
-    return text.encode("utf-16-le")
-
-
 class ProgramFileTest(unittest.TestCase):
     def setUp(self):
         self.path = os.path.join(DIST, PROGRAM_NAME)
         self.program = PortableExecutable(self.path)
 
     def test_a_64_bit_gui_program(self):
-        self.assertEqual(self.program.machine, MACHINE_X86_64)
-        self.assertTrue(self.program.pe32_plus)
-        self.assertEqual(self.program.subsystem, SUBSYSTEM_WINDOWS_GUI, "a console window would open with it")
+        self.assertEqual(self.program.pe.FILE_HEADER.Machine, MACHINE_X86_64)
+        self.assertEqual(self.program.pe.OPTIONAL_HEADER.Magic, PE32_PLUS)
+        self.assertEqual(self.program.pe.OPTIONAL_HEADER.Subsystem, SUBSYSTEM_WINDOWS_GUI,
+                         "a console window would open with it")
 
     def test_needs_only_windows_own_libraries(self):
-        libraries = imported_libraries(self.path)
+        libraries = list(self.program.imports())
         self.assertIn("KERNEL32.dll", libraries)
         # api-ms-win-* are API sets, names Windows' loader maps to its own libraries since Windows 8.
         not_windows = [name for name in libraries if not name.lower().startswith("api-ms-win-")
@@ -176,58 +156,75 @@ class ProgramFileTest(unittest.TestCase):
         for windows, guid in OLDER_WINDOWS.items():
             self.assertNotIn(guid, manifest, f"the program does not run on {windows}")
 
-    def test_installer_looks_for_the_functions_windows_10_1607_brought(self):
-        """The program imports some of the functions that Windows before 10 version 1607 lacks, and the
-        list the installer checks holds each of them, under its library, and nothing the program does not
-        import."""
+    def test_installer_looks_for_the_newer_functions_and_names_the_windows_they_need(self):
+        """The installer's list holds each imported function that Windows 10's first release lacks, under its
+        library, and nothing the program does not import; the installer and the readme name, as the oldest
+        Windows the program runs on, the version of Windows 10 that brought the newest of them."""
+        program_imports = load_program_imports()
         with open(os.path.join(BUILD, "program-imports.nsh"), encoding="utf-8") as listing:
-            checked, library = set(), None
-            for line in listing:
-                found = re.search(r'REQUIRE_(LIBRARY|FUNCTION) "(\S+)"', line)
-                if found and found.group(1) == "LIBRARY":
-                    library = found.group(2).upper()
-                elif found:
-                    checked.add((library, found.group(2)))
-        dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", self.path], check=True, capture_output=True,
-                              text=True).stdout
-        imported = {name for name in re.findall(r"(?m)^\s+[0-9a-f]+\s+\d+\s+(\w+)$", dump)}
-        new_ones = imported & {name for _, name in NEW_IN_WINDOWS_10_1607}
-        self.assertIn("GetDpiForWindow", new_ones)
-        self.assertEqual(checked, {pair for pair in NEW_IN_WINDOWS_10_1607 if pair[1] in new_ones})
+            nsh = listing.read()
+        checked, library = set(), None
+        for found in re.finditer(r'REQUIRE_(LIBRARY|FUNCTION) "(\S+)"', nsh):
+            if found.group(1) == "LIBRARY":
+                library = found.group(2).upper()
+            else:
+                checked.add((library, found.group(2)))
+        imported = {(library.upper(), name)
+                    for library, names in self.program.imports().items() for name in names}
+        newer = imported & set(program_imports.NEWER_THAN_WINDOWS_10)
+        self.assertEqual(checked, newer)
+
+        builds = program_imports.WINDOWS_10_BUILDS
+        versions = {program_imports.NEWER_THAN_WINDOWS_10[pair] for pair in newer}
+        newest = max(versions, key=builds.__getitem__)
+        minimum = re.fullmatch(r'!define MINIMUM_WINDOWS "Windows 10 版本 (\w+)"',
+                               re.search(r"(?m)^!define MINIMUM_WINDOWS .*$", nsh).group(0)).group(1)
+        self.assertEqual(minimum, newest, "the installer's minimum is not what the newest import needs")
+        with zipfile.ZipFile(os.path.join(DIST, f"xingzuo-peidui-{VERSION}-windows-x64.zip")) as archive:
+            readme = archive.read("README.txt").decode("utf-8-sig")
+        [requirement] = re.findall(r"(?m)^  64 位 .*$", readme)
+        self.assertIn(f"Windows 10 版本 {newest} ", requirement, "the readme's minimum")
+        self.assertNotIn("%MINIMUM_WINDOWS%", readme)
+
+        for (library, name), version in KNOWN_NEWER_IMPORTS.items():
+            with self.subTest(name):
+                self.assertIn((library, name), imported, "no longer imported: update KNOWN_NEWER_IMPORTS")
+                self.assertIn((library, name), checked, "the installer does not look for it")
+                self.assertGreaterEqual(builds[minimum], builds[version], f"it needs Windows 10 {version}")
 
     def test_randomised_address_space_and_no_execute(self):
         for name, flag in DLL_CHARACTERISTICS.items():
-            self.assertTrue(self.program.dll_characteristics & flag, f"{name} is off")
-        self.assertGreater(self.program.relocations_size, 0, "without relocations Windows cannot move it")
-
+            self.assertTrue(self.program.pe.OPTIONAL_HEADER.DllCharacteristics & flag, f"{name} is off")
+        relocations = self.program.pe.OPTIONAL_HEADER.DATA_DIRECTORY[BASE_RELOCATION_TABLE]
+        self.assertGreater(relocations.Size, 0, "without relocations Windows cannot move it")
 
     def test_windows_libraries_from_the_system_folder_only(self):
         # The load configuration's DependentLoadFlags, which Windows 10 1607 and later apply to the libraries
         # the program imports; the structure's first field is its size, which the entry repeats.
-        self.assertNotEqual(self.program.load_config_rva, 0, "the program has no load configuration")
-        start = self.program.offset(self.program.load_config_rva)
-        size = struct.unpack_from("<I", self.program.data, start)[0]
-        self.assertEqual(size, self.program.load_config_size, "the load configuration's size")
+        entry = self.program.pe.OPTIONAL_HEADER.DATA_DIRECTORY[LOAD_CONFIG_TABLE]
+        self.assertNotEqual(entry.VirtualAddress, 0, "the program has no load configuration")
+        size = self.program.pe.DIRECTORY_ENTRY_LOAD_CONFIG.struct.Size
+        self.assertEqual(size, entry.Size, "the load configuration's size")
         self.assertGreaterEqual(size, 80, "too short to hold DependentLoadFlags")
-        flags = struct.unpack_from("<H", self.program.data, start + 78)[0]
-        self.assertEqual(flags, LOAD_LIBRARY_SEARCH_SYSTEM32, "DependentLoadFlags")
+        self.assertEqual(self.program.dependent_load_flags(), LOAD_LIBRARY_SEARCH_SYSTEM32,
+                         "DependentLoadFlags")
 
     def test_version_information_in_chinese(self):
-        [version] = self.program.resources()[RT_VERSION].values()
-        fixed = version.find(struct.pack("<I", 0xFEEF04BD))  # VS_FIXEDFILEINFO's signature
-        self.assertGreater(fixed, 0)
-        file_version = struct.unpack_from("<HHHH", version, fixed + 8)
-        major_minor_patch = (file_version[1], file_version[0], file_version[3])
+        self.assertIn(RT_VERSION, self.program.resources())
+        [fixed] = self.program.pe.VS_FIXEDFILEINFO
+        major_minor_patch = (fixed.FileVersionMS >> 16, fixed.FileVersionMS & 0xFFFF,
+                             fixed.FileVersionLS >> 16)
         self.assertEqual(major_minor_patch, tuple(map(int, VERSION.split("."))))
-        self.assertIn(utf16("080404b0"), version)  # Simplified Chinese, UTF-16
+        tables = {table.LangID.decode("ascii"): table.entries for info in self.program.pe.FileInfo[0]
+                  for table in getattr(info, "StringTable", [])}
+        self.assertIn("080404b0", tables, "no strings in Simplified Chinese, UTF-16")
+        strings = {key.decode("utf-8"): value.decode("utf-8") for key, value in tables["080404b0"].items()}
         with open(os.path.join(SOURCE, "LICENSE"), encoding="utf-8") as licence:
             copyright_line = re.search(r"^Copyright .+$", licence.read(), re.M).group(0)
         for key, value in (("ProductName", "星座配对"), ("FileDescription", "星座配对"),
                            ("ProductVersion", VERSION), ("OriginalFilename", PROGRAM_NAME),
                            ("LegalCopyright", copyright_line)):
-            # A value follows its key and the padding to the next 4-byte boundary.
-            pattern = b"".join([re.escape(utf16(key)), b"(?:\0\0)+", re.escape(utf16(value)), b"\0\0"])
-            self.assertIsNotNone(re.search(pattern, version), f"{key} is not {value}")
+            self.assertEqual(strings.get(key), value, key)
 
 
 class HardeningTest(unittest.TestCase):
@@ -353,9 +350,9 @@ class PackagesTest(unittest.TestCase):
     def test_installer_is_a_64_bit_program_named_with_the_version(self):
         [installer] = glob.glob(os.path.join(DIST, "*setup*.exe"))
         self.assertEqual(os.path.basename(installer), f"xingzuo-peidui-{VERSION}-setup-x64.exe")
-        installer = PortableExecutable(installer)
-        self.assertEqual(installer.machine, MACHINE_X86_64)
-        self.assertEqual(installer.subsystem, SUBSYSTEM_WINDOWS_GUI)
+        installer = PortableExecutable(installer).pe
+        self.assertEqual(installer.FILE_HEADER.Machine, MACHINE_X86_64)
+        self.assertEqual(installer.OPTIONAL_HEADER.Subsystem, SUBSYSTEM_WINDOWS_GUI)
 
     def test_debug_symbols_are_the_programs(self):
         symbols_zip = os.path.join(DIST, f"xingzuo-peidui-{VERSION}-windows-x64-debug.zip")
