@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Points a linked Windows program's load configuration entry at the structure the program defines as
 _load_config_used (ui/SystemLibrariesWin.cpp), as Microsoft's linker does and MinGW's (GNU ld 2.40) does
 not, and brings the file's checksum up to date. The entry's size is the structure's own, its first field.

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Works out the oldest Windows a program can start on from the functions it imports, and tells the installer
 and the readme. Windows loads a program only when every function it imports is there, so the newest of
 those functions decides. Written for the installer, as NSIS commands: the macro CHECK_PROGRAM_IMPORTS, which
@@ -100,7 +100,8 @@ def main():
         sys.exit(f"program_imports.py: {arguments.program} imports none of the functions newer than "
                  "Windows 10's first release; the installer would check nothing")
     minimum = windows_name(minimum_version(newer))
-    lines = ["; Made by packaging/windows/program_imports.py from the import table of the program the installer carries.",
+    lines = ["; Made by packaging/windows/program_imports.py from the import table of the program the installer"
+             " carries.",
              f'!define MINIMUM_WINDOWS "{minimum}"',
              "!macro CHECK_PROGRAM_IMPORTS"]
     for library, functions in newer:
