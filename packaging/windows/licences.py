@@ -25,6 +25,7 @@ Usage: licences.py --map MAP --qt-prefix QT --source SOURCE --build BUILD --read
 import argparse
 import collections
 import glob
+import io
 import json
 import lzma
 import os
@@ -34,6 +35,10 @@ import subprocess
 import sys
 import tarfile
 import xml.etree.ElementTree
+
+import debian.copyright
+import debian.deb822
+import debian.debian_support
 
 # Generated sources of the Qt build that embed data from other files: each names the source files whose
 # data it carries (relative to Qt's source), so that the data's own licence is found. Any other generated
@@ -208,11 +213,11 @@ class QtSource:
                     if wanted.search(name):
                         self.files[name] = tar.extractfile(entry).read().decode("utf-8", errors="replace")
         with open(sorted(glob.glob(os.path.join(folder, "*.dsc")))[0], encoding="utf-8") as dsc:
-            # 6.4.2 of Debian's version 6.4.2+dfsg-10
-            self.version = re.search(r"^Version: (?:\d+:)?([0-9.]+)", dsc.read(), re.M).group(1)
+            version = debian.debian_support.Version(debian.deb822.Dsc(dsc)["Version"])
+        # Qt's version is what comes before Debian's marks: 6.4.2 of 6.4.2+dfsg-10.
+        self.version = re.match(r"[0-9.]+", version.upstream_version).group(0)
         with tarfile.open(debians[0]) as tar:
-            self.copyright = tar.extractfile("debian/copyright").read().decode("utf-8")
-        self.debian_copyright = DebianCopyright(self.copyright)
+            self.debian_copyright = DebianCopyright(tar.extractfile("debian/copyright").read().decode("utf-8"))
         self.attributions = []  # (scope paths, whether each is a folder, entry, folder of the json)
         for name in sorted(self.files):
             if os.path.basename(name) != "qt_attribution.json":
@@ -255,47 +260,42 @@ class DebianCopyright:
     it names."""
 
     def __init__(self, text):
-        self.paragraphs = []
-        self.licences = {}
-        for block in re.split(r"\n\s*\n", text.strip()):
-            fields, key = {}, None
-            for line in block.splitlines():
-                if line.startswith("#"):
-                    continue
-                if line[:1] in (" ", "\t") and key:
-                    fields[key] += "\n" + line
-                elif ":" in line:
-                    key, value = line.split(":", 1)
-                    fields[key] = value.strip()
-            if "Files" in fields:
-                # Debian's patterns: * matches any characters, / included, and ? any one.
-                pattern = "|".join(re.escape(glob_pattern).replace(r"\*", ".*").replace(r"\?", ".")
-                                   for glob_pattern in fields["Files"].split())
-                self.paragraphs.append((re.compile(f"(?:{pattern})"), block))
-            elif "License" in fields and "\n" in fields["License"]:
-                self.licences[fields["License"].split("\n", 1)[0].strip()] = block
+        self.copyright = debian.copyright.Copyright(io.StringIO(text))
+        # Each glob of a paragraph made into an expression of its own: python3-debian 0.1.49 (Debian 12)
+        # anchors only the last glob of a Files paragraph at the end, so that its find_files_paragraph
+        # lets a file configure.cmake match the glob configure when the paragraph names another glob
+        # after it (1.0.1, in Debian 13, anchors each). Matching each glob alone is right with both.
+        self.files_paragraphs = [
+            (paragraph, [debian.copyright.globs_to_re([glob_pattern]) for glob_pattern in paragraph.files])
+            for paragraph in self.copyright.all_files_paragraphs()]
+        # The licences whose text a paragraph of their own gives, by their short name.
+        self.licences = {paragraph.license.synopsis: paragraph
+                         for paragraph in self.copyright.all_license_paragraphs() if paragraph.license.text}
 
     def paragraph_of(self, path):
         """The paragraph that governs a file: the last one whose patterns match it."""
         governing = None
-        for pattern, block in self.paragraphs:
-            if pattern.fullmatch(path):
-                governing = block
+        for paragraph, patterns in self.files_paragraphs:
+            if any(pattern.match(path) for pattern in patterns):
+                governing = paragraph
         return governing
 
     def notice(self, paths):
-        """The paragraphs that govern the given files, with the licence paragraphs they refer to."""
-        blocks = []
+        """The paragraphs that govern the given files, then the licence paragraphs they refer to, each as
+        debian/copyright words it and each once."""
+        governing = []
         for path in sorted(paths):
-            block = self.paragraph_of(path)
-            if block and block not in blocks:
+            paragraph = self.paragraph_of(path)
+            if paragraph is not None:
+                governing.append(paragraph)
+        named = [self.licences[paragraph.license.synopsis] for paragraph in governing
+                 if paragraph.license.synopsis in self.licences]
+        blocks = []
+        for paragraph in governing + named:
+            block = paragraph.dump().strip("\n")
+            if block not in blocks:
                 blocks.append(block)
-        named = []
-        for block in blocks:
-            licence = re.search(r"^License:\s*(.+)$", block, re.M).group(1).strip()
-            if licence in self.licences and self.licences[licence] not in named:
-                named.append(self.licences[licence])
-        return "\n\n".join(blocks + named)
+        return "\n\n".join(blocks)
 
 
 # ---- The parts ----

@@ -47,6 +47,11 @@ Files: src/3rdparty/known/*
 Copyright: 2001 Known Author
 License: Known
  Known licence, as Debian words it.
+
+Files: src/gui/painting/qpainter.c
+       src/gui/painting/qpainter_c.h
+Copyright: 2003 C Painter Author
+License: BSD
 """
 # The objects of the made-up Qt build and what each was compiled from.
 QT_OBJECTS = {
@@ -128,14 +133,27 @@ class LicencesTest(unittest.TestCase):
             listed = readme.read()
         for text in [*texts, "nsis.txt"]:
             self.assertIn(f"LICENSES\\{text}", listed)
-        with open(os.path.join(self.out, "LICENSES", "known.txt"), encoding="utf-8-sig") as known:
-            known = known.read()
-        # Its own licence file, and Debian's words for its files.
-        for wanted in ("Copyright (c) 2001 Known Author", "known licence text",
-                       "Known licence, as Debian words it"):
-            self.assertIn(wanted, known)
-        with open(os.path.join(self.out, "LICENSES", "Qt.txt"), encoding="utf-8-sig") as qt:
-            self.assertIn("The Qt Company", qt.read())
+
+    def test_each_part_gets_its_own_notices(self):
+        result = self.run_script()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        cases = [
+            # Its own licence file, and Debian's words for its files.
+            ("known.txt", ["Copyright (c) 2001 Known Author", "known licence text",
+                           "Known licence, as Debian words it"], []),
+            ("raster.txt", ["Raster Author", "raster licence text"], []),
+            # qpainter.cpp is not covered by the paragraph of qpainter.c and qpainter_c.h, though its name
+            # begins with the first of them (python3-debian 0.1.49 takes it for a match).
+            ("Qt.txt", ["The Qt Company"], ["C Painter Author"]),
+        ]
+        for file_name, wanted, unwanted in cases:
+            with self.subTest(file_name):
+                with open(os.path.join(self.out, "LICENSES", file_name), encoding="utf-8-sig") as text:
+                    text = text.read()
+                for words in wanted:
+                    self.assertIn(words, text, f"{file_name} lacks {words!r}")
+                for words in unwanted:
+                    self.assertNotIn(words, text, f"{file_name} has {words!r}")
 
     def test_stops_when_something_linked_has_no_notice(self):
         stray = os.path.join(self.folder, "stray.o")
