@@ -8,7 +8,8 @@ the dependency records of the Qt build (build-deps.txt.xz in Qt's prefix); each 
 itself, to a third-party part that a qt_attribution.json in Qt's source describes, or to a Debian package
 of the build machine (the MinGW-w64 and GCC headers and runtime libraries). The program's own objects are
 ours, and what its resource files embed belongs to whoever made each embedded file. Qt's texts are read
-from Debian's source package as it was fetched (in Qt's prefix), the packages' from /usr/share/doc.
+from Debian's source package as it was fetched (in Qt's prefix), the packages' from /usr/share/doc. The
+build stops when a part's notice, the program's or the installer's, names no licence text or one is empty.
 
 Writes, all UTF-8 with a byte order mark and CR LF line ends, as Windows' Notepad wants them:
   PROGRAM_DIR/LICENSES/<part>.txt   one file per part of the program, for the zip and the installed folder
@@ -24,7 +25,9 @@ Usage: licences.py --map MAP --qt-prefix QT --source SOURCE --build BUILD --read
 
 import argparse
 import collections
+import functools
 import glob
+import io
 import json
 import lzma
 import os
@@ -34,6 +37,10 @@ import subprocess
 import sys
 import tarfile
 import xml.etree.ElementTree
+
+import debian.copyright
+import debian.deb822
+import debian.debian_support
 
 # Generated sources of the Qt build that embed data from other files: each names the source files whose
 # data it carries (relative to Qt's source), so that the data's own licence is found. Any other generated
@@ -56,7 +63,21 @@ QT_UNATTRIBUTED = {
         "Id": "shared-mime-info", "Name": "freedesktop.org shared MIME database (freedesktop.org.xml)",
         "License": "GNU General Public License v2.0 or later", "LicenseId": "GPL-2.0-or-later",
         "Copyright": "The freedesktop.org shared MIME database contributors",
-        "LicenseFiles": ["LICENSES/GPL-2.0-or-later.txt"], "NoticeFromFile": True},
+        "LicenseFiles": ["LICENSES/GPL-2.0-or-later.txt"]},
+}
+
+# Words that a part's own terms ask for beyond its copyright and licence, by the Id of the part: "notice"
+# is a line of its text, after its copyright; "list" a line under its entry in the readme's list and on the
+# installer's page, where {year} stands for the latest year its Copyright names.
+QT_PART_WORDS = {
+    # The MIME database's grant is in its own header, not in a file of its own: it is quoted.
+    "shared-mime-info": {
+        "notice": "Its notice, from the file itself: \"You may redistribute copies of freedesktop.org.xml "
+                  "under the terms of the GNU General Public License version 2 or later.\""},
+    # The FreeType License asks for this sentence in the documentation of a program that uses it.
+    "freetype": {
+        "list": "Portions of this software are copyright © {year} The FreeType Project (www.freetype.org). "
+                "All rights reserved."},
 }
 
 # How the parts that come from Debian packages of the build machine are named in the list, by source
@@ -192,6 +213,7 @@ class QtSource:
     debian tarball for debian/copyright."""
 
     def __init__(self, qt_prefix):
+        self.prefix = qt_prefix
         folder = os.path.join(qt_prefix, "debian-source")
         origs = sorted(glob.glob(os.path.join(folder, "*.orig.tar.*")))
         debians = sorted(glob.glob(os.path.join(folder, "*.debian.tar.*")))
@@ -208,11 +230,12 @@ class QtSource:
                     if wanted.search(name):
                         self.files[name] = tar.extractfile(entry).read().decode("utf-8", errors="replace")
         with open(sorted(glob.glob(os.path.join(folder, "*.dsc")))[0], encoding="utf-8") as dsc:
-            # 6.4.2 of Debian's version 6.4.2+dfsg-10
-            self.version = re.search(r"^Version: (?:\d+:)?([0-9.]+)", dsc.read(), re.M).group(1)
+            version = debian.debian_support.Version(debian.deb822.Dsc(dsc)["Version"])
+        # Qt's version is what comes before Debian's marks: 6.4.2 of 6.4.2+dfsg-10.
+        self.version = re.match(r"[0-9.]+", version.upstream_version).group(0)
         with tarfile.open(debians[0]) as tar:
-            self.copyright = tar.extractfile("debian/copyright").read().decode("utf-8")
-        self.debian_copyright = DebianCopyright(self.copyright)
+            copyright_text = tar.extractfile("debian/copyright").read().decode("utf-8")
+        self.debian_copyright = DebianCopyright(copyright_text)
         self.attributions = []  # (scope paths, whether each is a folder, entry, folder of the json)
         for name in sorted(self.files):
             if os.path.basename(name) != "qt_attribution.json":
@@ -255,60 +278,229 @@ class DebianCopyright:
     it names."""
 
     def __init__(self, text):
-        self.paragraphs = []
-        self.licences = {}
-        for block in re.split(r"\n\s*\n", text.strip()):
-            fields, key = {}, None
-            for line in block.splitlines():
-                if line.startswith("#"):
-                    continue
-                if line[:1] in (" ", "\t") and key:
-                    fields[key] += "\n" + line
-                elif ":" in line:
-                    key, value = line.split(":", 1)
-                    fields[key] = value.strip()
-            if "Files" in fields:
-                # Debian's patterns: * matches any characters, / included, and ? any one.
-                pattern = "|".join(re.escape(glob_pattern).replace(r"\*", ".*").replace(r"\?", ".")
-                                   for glob_pattern in fields["Files"].split())
-                self.paragraphs.append((re.compile(f"(?:{pattern})"), block))
-            elif "License" in fields and "\n" in fields["License"]:
-                self.licences[fields["License"].split("\n", 1)[0].strip()] = block
+        self.copyright = debian.copyright.Copyright(io.StringIO(text))
+        # Each glob of a paragraph made into an expression of its own: python3-debian 0.1.49 (Debian 12)
+        # anchors only the last glob of a Files paragraph at the end, so that its find_files_paragraph
+        # lets a file configure.cmake match the glob configure when the paragraph names another glob
+        # after it (1.0.1, in Debian 13, anchors each). Matching each glob alone is right with both.
+        self.files_paragraphs = [
+            (paragraph, [debian.copyright.globs_to_re([glob_pattern]) for glob_pattern in paragraph.files])
+            for paragraph in self.copyright.all_files_paragraphs()]
+        # The licences whose text a paragraph of their own gives, by their short name.
+        self.licences = {paragraph.license.synopsis: paragraph
+                         for paragraph in self.copyright.all_license_paragraphs() if paragraph.license.text}
 
     def paragraph_of(self, path):
         """The paragraph that governs a file: the last one whose patterns match it."""
         governing = None
-        for pattern, block in self.paragraphs:
-            if pattern.fullmatch(path):
-                governing = block
+        for paragraph, patterns in self.files_paragraphs:
+            if any(pattern.match(path) for pattern in patterns):
+                governing = paragraph
         return governing
 
     def notice(self, paths):
-        """The paragraphs that govern the given files, with the licence paragraphs they refer to."""
-        blocks = []
+        """The paragraphs that govern the given files, then the licence paragraphs they refer to, each as
+        debian/copyright words it and each once."""
+        governing = []
         for path in sorted(paths):
-            block = self.paragraph_of(path)
-            if block and block not in blocks:
+            paragraph = self.paragraph_of(path)
+            if paragraph is not None:
+                governing.append(paragraph)
+        named = [self.licences[paragraph.license.synopsis] for paragraph in governing
+                 if paragraph.license.synopsis in self.licences]
+        blocks = []
+        for paragraph in governing + named:
+            block = paragraph.dump().strip("\n")
+            if block not in blocks:
                 blocks.append(block)
-        named = []
-        for block in blocks:
-            licence = re.search(r"^License:\s*(.+)$", block, re.M).group(1).strip()
-            if licence in self.licences and self.licences[licence] not in named:
-                named.append(self.licences[licence])
-        return "\n\n".join(blocks + named)
+        return "\n\n".join(blocks)
 
 
 # ---- The parts ----
 
 class Part:
-    def __init__(self, key, order, name, licence):
-        self.key, self.order, self.name, self.licence = key, order, name, licence
+    """A part of the program or of its installer, with its entry in the readme's list and its text. Each
+    kind of part below knows where its notice and licence texts come from, and says where it comes in the
+    list (order)."""
+
+    listed = True  # the licence texts are not listed one by one, but together at the end
+    needs_licence_text = True
+    licence_parts = ()  # texts of licences the notice refers to, each a file of its own
+
+    def __init__(self, key, name, licence):
+        self.key, self.name, self.licence = key, name, licence
         self.sources = set()  # the files of this part that went into the program
-        self.texts = []
 
     @property
     def file_name(self):
         return re.sub(r"[^A-Za-z0-9._-]+", "-", self.key) + ".txt"
+
+    def describe(self):
+        """The part as a message of the build names it."""
+        return self.key
+
+    def notice(self):
+        """The pieces of its text, in order."""
+        raise NotImplementedError
+
+    def licence_texts(self):
+        """(which, text) for each licence text its notice rests on."""
+        raise NotImplementedError
+
+    def list_lines(self):
+        """The lines under its entry in the readme's list."""
+        return []
+
+    @functools.cached_property
+    def text(self):
+        return separated(self.notice())
+
+
+class OurProgram(Part):
+    """The program's own code and the files of ours its resources embed: LICENSE of our source."""
+
+    order = 0
+
+    def __init__(self, licence_path):
+        super().__init__("xingzuo-peidui", "星座配对 (this program)", "MIT")
+        self.licence_path = licence_path
+
+    @functools.cached_property
+    def licence_file(self):
+        with open(self.licence_path, encoding="utf-8") as licence:
+            return licence.read()
+
+    def notice(self):
+        return [self.licence_file]
+
+    def licence_texts(self):
+        return [(self.licence_path, self.licence_file)]
+
+
+class LicenceText(Part):
+    """The full text of a licence that other parts' notices refer to by its file name."""
+
+    order = 4
+    listed = False
+
+    def __init__(self, key, name, text):
+        super().__init__(key, name, "")
+        self.full_text = text
+
+    def notice(self):
+        return [self.full_text]
+
+    def licence_texts(self):
+        return [(self.file_name, self.full_text)]
+
+
+class QtPart(Part):
+    """Qt's own files: Qt's offer of the LGPL, and debian/copyright's paragraphs for the files."""
+
+    order = 1
+
+    def __init__(self, qt):
+        super().__init__("Qt", f"Qt {qt.version} (qtbase)", "LGPL-3.0-only (或 GPL-2.0-only、GPL-3.0-only)")
+        self.qt = qt
+        self.licence_parts = (
+            LicenceText("LGPL-3.0", "GNU Lesser General Public License v3.0 (Qt)",
+                        qt.text("LICENSES/LGPL-3.0-only.txt")),
+            LicenceText("GPL-3.0", "GNU General Public License v3.0", qt.text("LICENSES/GPL-3.0-only.txt")))
+
+    def notice(self):
+        return [f"Qt {self.qt.version} (qtbase), linked statically into the program. You may use it under "
+                "the GNU Lesser General Public License version 3 (LGPL-3.0.txt), which builds on the GNU "
+                "General Public License version 3 (GPL-3.0.txt); its source, as Debian ships it, comes with "
+                "the program's downloads.\n\n"
+                "The notices of Debian's debian/copyright for the files of Qt in the program:\n\n"
+                + self.qt.debian_copyright.notice(self.sources)]
+
+    def licence_texts(self):
+        return [(part.file_name, part.full_text) for part in self.licence_parts]
+
+
+class AttributedPart(Part):
+    """A third-party part of Qt's source that a qt_attribution.json entry (or QT_UNATTRIBUTED) describes."""
+
+    order = 2
+
+    def __init__(self, entry, folder, qt):
+        super().__init__(entry["Id"], entry["Name"], entry.get("License") or entry.get("LicenseId", ""))
+        self.entry, self.folder, self.qt = entry, folder, qt
+        self.words = QT_PART_WORDS.get(self.key, {})
+        self.needs_licence_text = "public domain" not in entry.get("License", "").lower()
+
+    def describe(self):
+        return f"Qt's {self.key} ({self.name})"
+
+    def licence_texts(self):
+        # LicenseFiles are named from the root of Qt's source, LicenseFile from the folder of the json.
+        names = list(self.entry.get("LicenseFiles") or [])
+        if self.entry.get("LicenseFile"):
+            names.append(os.path.join(self.folder, self.entry["LicenseFile"]))
+        return [(name, self.qt.text(name)) for name in names]
+
+    def notice(self):
+        entry = self.entry
+        lines = [f"{entry['Name']}, part of Qt {self.qt.version} (qtbase), in the program",
+                 f"License: {entry.get('License', '')} ({entry.get('LicenseId', '')})".rstrip(),
+                 "Copyright: " + entry.get("Copyright", "").strip()]
+        if "notice" in self.words:
+            lines.append(self.words["notice"])
+        pieces = ["\n".join(lines)] + [text for _, text in self.licence_texts()]
+        debian_notice = self.qt.debian_copyright.notice(self.sources)
+        if debian_notice:
+            pieces.append("From Debian's debian/copyright of qt6-base:\n\n" + debian_notice)
+        return pieces
+
+    def list_lines(self):
+        if "list" not in self.words:
+            return []
+        years = re.findall(r"\b(?:19|20)\d\d\b", self.entry.get("Copyright", ""))
+        if "{year}" in self.words["list"] and not years:
+            fail(f"{self.describe()} must be credited with the year of its copyright, but its Copyright in "
+                 "qt_attribution.json names no year")
+        return [self.words["list"].format(year=max(years, default=""))]
+
+
+class DebianPackage(Part):
+    """Files of a Debian source package of the build machine: its binary packages' copyright file."""
+
+    order = 3
+
+    def __init__(self, source):
+        super().__init__(source, *PACKAGE_PARTS.get(source, (source, "见许可证文件 (see the licence file)")))
+        self.binaries = set()  # the binary packages of the source package that hold the files
+
+    @functools.cached_property
+    def copyright_file(self):
+        path = f"/usr/share/doc/{sorted(self.binaries)[0]}/copyright"
+        if not os.path.isfile(path):
+            fail(f"{self.key} is in the program, but {path} is missing")
+        with open(path, encoding="utf-8") as notice:
+            return path, notice.read()
+
+    def notice(self):
+        files = ", ".join(sorted({os.path.basename(path) for path in self.sources})[:12])
+        more = ", ..." if len(self.sources) > 12 else ""
+        return [f"{self.name}\nIn the program from Debian's {', '.join(sorted(self.binaries))} "
+                f"({files}{more}). Where this notice points to /usr/share/common-licenses/GPL-3, the GNU "
+                "General Public License version 3, that text is GPL-3.0.txt beside this file.\n\n"
+                "Debian's copyright file of the package:\n\n" + self.copyright_file[1]]
+
+    def licence_texts(self):
+        return [self.copyright_file]
+
+
+def check_notices(parts):
+    """Stops the build when a part's notice names no licence text or one of its texts is empty."""
+    for part in parts:
+        texts = part.licence_texts()
+        if not texts and part.needs_licence_text:
+            fail(f"{part.describe()} goes out with the program, but names no licence text")
+        for which, text in texts:
+            if not text.strip():
+                fail(f"{part.describe()} goes out with the program, but its licence text {which} is empty")
 
 
 def owning_packages(paths):
@@ -359,33 +551,43 @@ def qrc_files(build, resource_object):
 
 
 class Collector:
-    def __init__(self, args):
-        self.args = args
+    """Sorts what the link took in into the parts it belongs to."""
+
+    def __init__(self, qt, source, build):
+        self.qt, self.source, self.build = qt, source, build
         self.parts = {}
         self.machine_files = set()  # files of Debian packages that went in
 
-    def part(self, key, order, name, licence):
+    def part(self, kind, key, *args):
+        """The part of that key, made as kind(*args) when it is the first of it."""
         if key not in self.parts:
-            self.parts[key] = Part(key, order, name, licence)
+            part = self.parts[key] = kind(*args)
+            for licence in part.licence_parts:
+                self.parts.setdefault(licence.key, licence)
+        elif not isinstance(self.parts[key], kind):
+            fail(f"two different parts are called {key}")
         return self.parts[key]
 
     def ours(self, path):
-        self.part("xingzuo-peidui", 0, "星座配对 (this program)", "MIT").sources.add(path)
+        self.part(OurProgram, "xingzuo-peidui", os.path.join(self.source, "LICENSE")).sources.add(path)
 
-    def add_qt_source(self, source, qt):
+    def qt_part(self):
+        return self.part(QtPart, "Qt", self.qt)
+
+    def add_qt_source(self, source):
         """A file a Qt object was compiled from: Qt's source (qtbase/), its build (qtbase-build/, or relative
         to it) or the build machine (an absolute path)."""
         if source.startswith("/"):
             self.machine_files.add(source)
             return
         if source.startswith("qtbase/"):
-            self.add_qt_file(source[len("qtbase/"):], qt)
+            self.add_qt_file(source[len("qtbase/"):])
             return
         generated = source[len("qtbase-build/"):] if source.startswith("qtbase-build/") else source
         for suffix, origins in QT_GENERATED_DATA.items():
             if generated.endswith(suffix):
                 for origin in origins:
-                    self.add_qt_file(origin, qt)
+                    self.add_qt_file(origin)
                 return
         if re.search(r"(^|/)\.rcc/", generated):
             fail(f"Qt's generated resource {generated} embeds files of unknown licence: name them in "
@@ -394,48 +596,44 @@ class Collector:
         # made from Qt's own sources.
         self.qt_part()
 
-    def add_qt_file(self, path, qt):
+    def add_qt_file(self, path):
         """A file of Qt's source: a third-party part's where a qt_attribution.json describes it (Qt's own
         files may carry code of a third party too, as qgrayraster.c does), and Qt's own outside
         src/3rdparty/."""
-        found = [(QT_UNATTRIBUTED[path], "")] if path in QT_UNATTRIBUTED else qt.attributions_of(path)
+        found = [(QT_UNATTRIBUTED[path], "")] if path in QT_UNATTRIBUTED else self.qt.attributions_of(path)
         third_party = re.match(r"src/3rdparty/[^/]+", path)
         if third_party and not found:
             # A file the attributions of its folder do not name (sha3's headers, say): the folder's parts.
-            found = qt.attributions_in(third_party.group(0))
+            found = self.qt.attributions_in(third_party.group(0))
         for entry, folder in found:
-            self.attributed(entry, folder, path)
+            part = self.part(AttributedPart, entry["Id"], entry, folder, self.qt)
+            if part.entry is not entry:
+                fail(f"two entries of Qt's qt_attribution.json files have the Id {entry['Id']}")
+            part.sources.add(path)
         if not path.startswith("src/3rdparty/"):
             self.qt_part().sources.add(path)
         elif not found:
             fail(f"Qt's {path} went into the program, but no qt_attribution.json describes it or its folder")
 
-    def qt_part(self):
-        return self.part("Qt", 1, f"Qt {self.qt.version} (qtbase)",
-                         "LGPL-3.0-only (或 GPL-2.0-only、GPL-3.0-only)")
+    def add_machine_parts(self, files):
+        for path, (source, binary) in sorted(owning_packages(files).items()):
+            part = self.part(DebianPackage, source, source)
+            part.sources.add(path)
+            part.binaries.add(binary)
 
-    def attributed(self, entry, folder, path):
-        key = entry["Id"]
-        part = self.part(key, 2, entry["Name"], entry.get("License") or entry.get("LicenseId", ""))
-        part.sources.add(path)
-        part.entry, part.folder = entry, folder
-
-    def collect(self):
-        args = self.args
-        qt_prefix = os.path.realpath(args.qt_prefix)
-        build = os.path.realpath(args.build)
-        qt = self.qt = QtSource(qt_prefix)
-        records = QtObjects(read_qt_dependencies(qt_prefix))
-        for path, member in read_link_map(args.map):
-            real = os.path.realpath(os.path.join(build, path))  # the link names the program's own relatively
-            if real.startswith(qt_prefix + "/"):
+    def collect(self, link_map, records, installer_files):
+        """The parts of the program, in the order of the list, and the parts only the installer carries
+        (those of its files whose package is not in the program already)."""
+        for path, member in read_link_map(link_map):
+            real = os.path.realpath(os.path.join(self.build, path))  # the link names ours relatively
+            if real.startswith(self.qt.prefix + "/"):
                 for source in records.sources(real, member):
-                    self.add_qt_source(source, qt)
-            elif real.startswith(build + "/"):
+                    self.add_qt_source(source)
+            elif real.startswith(self.build + "/"):
                 object_name = member or real
                 if re.search(r"qrc_.+\.cpp\.obj$", object_name):
-                    for file in qrc_files(build, object_name):
-                        if file.startswith((os.path.realpath(args.source) + "/", build + "/")):
+                    for file in qrc_files(self.build, object_name):
+                        if file.startswith((self.source + "/", self.build + "/")):
                             self.ours(file)
                         else:
                             self.machine_files.add(file)
@@ -443,87 +641,74 @@ class Collector:
                     self.ours(object_name)
             else:
                 self.machine_files.add(real)
-        self.add_machine_parts(sorted(self.machine_files), 3)
-        self.installer_parts = {}
-        if args.installer_file:
-            before = set(self.parts)
-            self.add_machine_parts(args.installer_file, 4)
-            self.installer_parts = {key: self.parts.pop(key) for key in set(self.parts) - before}
-        self.write_texts(qt)
-
-    def add_machine_parts(self, files, order):
-        for path, (source, binary) in sorted(owning_packages(files).items()):
-            name, licence = PACKAGE_PARTS.get(source, (source, "见许可证文件 (see the licence file)"))
-            part = self.part(source, order, name, licence)
-            part.sources.add(path)
-            part.binaries = getattr(part, "binaries", set()) | {binary}
-
-    def write_texts(self, qt):
-        source = os.path.realpath(self.args.source)
-        for part in list(self.parts.values()) + list(self.installer_parts.values()):
-            if part.key == "xingzuo-peidui":
-                with open(os.path.join(source, "LICENSE"), encoding="utf-8") as licence:
-                    part.texts.append(licence.read())
-            elif part.key == "Qt":
-                part.texts.append(f"Qt {qt.version} (qtbase), linked statically into the program. You may use "
-                                  "it under the GNU Lesser General Public License version 3 (LGPL-3.0.txt), "
-                                  "which builds on the GNU General Public License version 3 (GPL-3.0.txt); its "
-                                  "source, as Debian ships it, comes with the program's downloads.\n\n"
-                                  "The notices of Debian's debian/copyright for the files of Qt in the "
-                                  "program:\n\n" + qt.debian_copyright.notice(part.sources))
-                self.add_licence_file("LGPL-3.0", "GNU Lesser General Public License v3.0 (Qt)",
-                                      qt.text("LICENSES/LGPL-3.0-only.txt"))
-                self.add_licence_file("GPL-3.0", "GNU General Public License v3.0",
-                                      qt.text("LICENSES/GPL-3.0-only.txt"))
-            elif hasattr(part, "entry"):
-                entry = part.entry
-                lines = [f"{entry['Name']}, part of Qt {qt.version} (qtbase), in the program",
-                         f"License: {entry.get('License', '')} ({entry.get('LicenseId', '')})".rstrip(),
-                         "Copyright: " + entry.get("Copyright", "").strip()]
-                texts = []
-                for licence_file in entry.get("LicenseFiles", []) or []:
-                    texts.append(qt.text(licence_file))
-                if entry.get("LicenseFile"):
-                    texts.append(qt.text(os.path.join(part.folder, entry["LicenseFile"])))
-                if entry.get("NoticeFromFile"):
-                    lines.append("Its notice, from the file itself: \"You may redistribute copies of "
-                                 "freedesktop.org.xml under the terms of the GNU General Public License "
-                                 "version 2 or later.\"")
-                if not texts and "public domain" not in entry.get("License", "").lower():
-                    fail(f"Qt's {entry['Id']} ({entry['Name']}) is in the program, but names no licence text")
-                debian = qt.debian_copyright.notice(part.sources)
-                part.texts.append("\n".join(lines))
-                part.texts.extend(texts)
-                if debian:
-                    part.texts.append("From Debian's debian/copyright of qt6-base:\n\n" + debian)
-            else:
-                binaries = sorted(part.binaries)
-                copyright_file = f"/usr/share/doc/{binaries[0]}/copyright"
-                if not os.path.isfile(copyright_file):
-                    fail(f"{part.key} is in the program, but {copyright_file} is missing")
-                with open(copyright_file, encoding="utf-8") as notice:
-                    text = notice.read()
-                files = ", ".join(sorted({os.path.basename(path) for path in part.sources})[:12])
-                more = ", ..." if len(part.sources) > 12 else ""
-                part.texts.append(f"{part.name}\nIn the program from Debian's {', '.join(binaries)} "
-                                  f"({files}{more}). Where this notice points to "
-                                  "/usr/share/common-licenses/GPL-3, the GNU General Public License version 3, "
-                                  "that text is GPL-3.0.txt beside this file.\n\n"
-                                  "Debian's copyright file of the package:\n\n" + text)
-        for part in self.parts.values():
-            if not part.texts or not any(text.strip() for text in part.texts):
-                fail(f"{part.key} is in the program, but has no notice")
-
-    def add_licence_file(self, key, name, text):
-        part = self.part(key, 5, name, "")
-        part.texts = [text]
-        part.is_licence = True
+        self.add_machine_parts(sorted(self.machine_files))
+        program_keys = set(self.parts)
+        self.add_machine_parts(installer_files)
+        installer = sorted((self.parts.pop(key) for key in set(self.parts) - program_keys),
+                           key=lambda part: part.key.lower())
+        program = sorted(self.parts.values(), key=lambda part: (part.order, part.key.lower()))
+        return program, installer
 
 
 # ---- Writing ----
 
 def separated(texts):
     return ("\n\n" + "-" * 78 + "\n\n").join(text.strip("\n") for text in texts)
+
+
+def write_texts(folder, parts):
+    """One file for each part, in a folder that holds nothing else."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for part in parts:
+        with open(os.path.join(folder, part.file_name), "wb") as out:
+            out.write(windows_text(part.text))
+
+
+def licence_list(listed, installer_parts, licence_texts):
+    """The lines of the readme's list of parts, which the installer's page shows too."""
+    lines = []
+    for part in listed + installer_parts:
+        only = "（仅安装版）" if part in installer_parts else ""
+        lines.append(f"  {part.name}{only}\n    许可证：{part.licence}\n    文本：LICENSES\\{part.file_name}")
+        lines += ["    " + line for line in part.list_lines()]
+    lines.append("  许可证全文：" + "、".join(f"LICENSES\\{part.file_name}" for part in licence_texts))
+    return lines
+
+
+def write_readme(template_path, path, lines):
+    with open(template_path, encoding="utf-8-sig") as template:
+        readme = template.read().replace("\r\n", "\n")
+    if "%LICENCE_LIST%\n" not in readme:
+        fail(f"{template_path} has no line %LICENCE_LIST%")
+    with open(path, "wb") as out:
+        out.write(windows_text(readme.replace("%LICENCE_LIST%\n", "\n".join(lines) + "\n")))
+
+
+def write_page(path, lines, parts):
+    """The installer's licence page: what it is for, the list, then each part's text under its name."""
+    page = ["本页列出星座配对各组成部分的版权声明和许可证，供你了解，无须同意任何条款；点“下一步”继续。",
+            "这些文本也会安装到程序文件夹的 LICENSES 文件夹中。", "",
+            "This page lists the notices and licences of the parts of 星座配对 for your information; it "
+            "asks you to accept nothing. The texts are also installed in the LICENSES folder.", ""]
+    page += lines
+    for part in parts:
+        page += ["", "=" * 78, part.name, "=" * 78, "", part.text]
+    with open(path, "wb") as out:
+        out.write(windows_text("\n".join(page)))
+
+
+def write_nsh(path, files):
+    """NSIS macros that install the given text files into the program's LICENSES folder and remove them.
+    They are removed by name, so that the uninstaller takes away exactly what the installer put."""
+    nsh = ["; Made by packaging/windows/licences.py: the licence texts the installer puts beside the program.",
+           "!macro INSTALL_LICENCES", '    SetOutPath "$INSTDIR\\LICENSES"']
+    nsh += [f'    File "{os.path.abspath(file)}"' for file in files]
+    nsh += ['    SetOutPath "$INSTDIR"', "!macroend", "!macro UNINSTALL_LICENCES"]
+    nsh += [f'    Delete "$INSTDIR\\LICENSES\\{os.path.basename(file)}"' for file in files]
+    nsh += ['    RMDir "$INSTDIR\\LICENSES"', "!macroend", ""]
+    with open(path, "w", encoding="utf-8") as out:
+        out.write("\n".join(nsh))
 
 
 def main():
@@ -534,63 +719,22 @@ def main():
     parser.add_argument("--installer-file", action="append", default=[])
     args = parser.parse_args()
 
-    collector = Collector(args)
-    collector.collect()
-    program_parts = sorted(collector.parts.values(), key=lambda part: (part.order, part.key.lower()))
-    installer_parts = sorted(collector.installer_parts.values(), key=lambda part: part.key.lower())
+    qt = QtSource(os.path.realpath(args.qt_prefix))
+    collector = Collector(qt, os.path.realpath(args.source), os.path.realpath(args.build))
+    program_parts, installer_parts = collector.collect(args.map, QtObjects(read_qt_dependencies(qt.prefix)),
+                                                       args.installer_file)
+    check_notices(program_parts + installer_parts)
 
     licences_dir = os.path.join(args.program_dir, "LICENSES")
-    for folder in (licences_dir, args.installer_dir):
-        shutil.rmtree(folder, ignore_errors=True)
-        os.makedirs(folder)
-    for folder, parts in ((licences_dir, program_parts), (args.installer_dir, installer_parts)):
-        for part in parts:
-            with open(os.path.join(folder, part.file_name), "wb") as out:
-                out.write(windows_text(separated(part.texts)))
-
-    listed = [part for part in program_parts if not getattr(part, "is_licence", False)]
-    lines = []
-    for part in listed + installer_parts:
-        only = "（仅安装版）" if part in installer_parts else ""
-        lines.append(f"  {part.name}{only}\n    许可证：{part.licence}\n    文本：LICENSES\\{part.file_name}")
-        if part.key == "freetype":
-            # The FreeType License asks for this sentence in the documentation of a program that uses it.
-            year = max(re.findall(r"\b(?:19|20)\d\d\b", part.entry.get("Copyright", "")))
-            lines.append(f"    Portions of this software are copyright © {year} The FreeType Project "
-                         "(www.freetype.org). All rights reserved.")
-    licence_texts = [part for part in program_parts if getattr(part, "is_licence", False)]
-    lines.append("  许可证全文：" + "、".join(f"LICENSES\\{part.file_name}" for part in licence_texts))
-    with open(args.readme_in, encoding="utf-8-sig") as template:
-        readme = template.read().replace("\r\n", "\n")
-    if "%LICENCE_LIST%\n" not in readme:
-        fail(f"{args.readme_in} has no line %LICENCE_LIST%")
-    readme = readme.replace("%LICENCE_LIST%\n", "\n".join(lines) + "\n")
-    with open(args.readme, "wb") as out:
-        out.write(windows_text(readme))
-
-    page = ["本页列出星座配对各组成部分的版权声明和许可证，供你了解，无须同意任何条款；点“下一步”继续。",
-            "这些文本也会安装到程序文件夹的 LICENSES 文件夹中。", "",
-            "This page lists the notices and licences of the parts of 星座配对 for your information; it "
-            "asks you to accept nothing. The texts are also installed in the LICENSES folder.", ""]
-    page += lines
-    for part in listed + installer_parts + licence_texts:
-        page += ["", "=" * 78, part.name, "=" * 78, "", separated(part.texts)]
-    with open(args.page, "wb") as out:
-        out.write(windows_text("\n".join(page)))
-
-    # Installed and removed by name, so that the uninstaller takes away exactly what the installer put.
-    nsh = ["; Made by packaging/windows/licences.py: the licence texts the installer puts beside the program.",
-           "!macro INSTALL_LICENCES", '    SetOutPath "$INSTDIR\\LICENSES"']
-    for part in program_parts:
-        nsh.append(f'    File "{os.path.abspath(os.path.join(licences_dir, part.file_name))}"')
-    for part in installer_parts:
-        nsh.append(f'    File "{os.path.abspath(os.path.join(args.installer_dir, part.file_name))}"')
-    nsh += ['    SetOutPath "$INSTDIR"', "!macroend", "!macro UNINSTALL_LICENCES"]
-    for part in program_parts + installer_parts:
-        nsh.append(f'    Delete "$INSTDIR\\LICENSES\\{part.file_name}"')
-    nsh += ['    RMDir "$INSTDIR\\LICENSES"', "!macroend", ""]
-    with open(args.nsh, "w", encoding="utf-8") as out:
-        out.write("\n".join(nsh))
+    write_texts(licences_dir, program_parts)
+    write_texts(args.installer_dir, installer_parts)
+    listed = [part for part in program_parts if part.listed]
+    licence_texts = [part for part in program_parts if not part.listed]
+    lines = licence_list(listed, installer_parts, licence_texts)
+    write_readme(args.readme_in, args.readme, lines)
+    write_page(args.page, lines, listed + installer_parts + licence_texts)
+    write_nsh(args.nsh, [os.path.join(licences_dir, part.file_name) for part in program_parts]
+              + [os.path.join(args.installer_dir, part.file_name) for part in installer_parts])
 
 
 if __name__ == "__main__":

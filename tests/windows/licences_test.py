@@ -34,6 +34,15 @@ ATTRIBUTIONS = {
     "src/gui/painting/qt_attribution.json": '''[{"Id": "raster", "Name": "A rasteriser", "Files": "qraster.c",
     "License": "BSD", "LicenseFile": "RASTER_LICENSE.txt", "Copyright": "Raster Author"}]''',
     "src/gui/painting/RASTER_LICENSE.txt": "raster licence text",
+    # A part whose licence asks for a sentence with the latest year of its copyright in the readme.
+    "src/3rdparty/freetype/qt_attribution.json": '''{"Id": "freetype", "Name": "FreeType",
+    "License": "Freetype Project License", "LicenseFile": "LICENSE.txt",
+    "Copyright": "Copyright (C) 1996-2022 by David Turner, 2023 Werner Lemberg"}''',
+    "src/3rdparty/freetype/LICENSE.txt": "The FreeType Project LICENSE",
+    # A part whose licence file is there but empty.
+    "src/3rdparty/blank/qt_attribution.json": '''{"Id": "blank", "Name": "Blank", "License": "BSD",
+    "LicenseFile": "COPYING", "Copyright": "Blank Author"}''',
+    "src/3rdparty/blank/COPYING": "",
     "LICENSES/LGPL-3.0-only.txt": "GNU LESSER GENERAL PUBLIC LICENSE Version 3",
     "LICENSES/GPL-3.0-only.txt": "GNU GENERAL PUBLIC LICENSE Version 3",
 }
@@ -47,6 +56,11 @@ Files: src/3rdparty/known/*
 Copyright: 2001 Known Author
 License: Known
  Known licence, as Debian words it.
+
+Files: src/gui/painting/qpainter.c
+       src/gui/painting/qpainter_c.h
+Copyright: 2003 C Painter Author
+License: BSD
 """
 # The objects of the made-up Qt build and what each was compiled from.
 QT_OBJECTS = {
@@ -55,6 +69,7 @@ QT_OBJECTS = {
                                       "/usr/share/mingw-w64/include/windows.h"],
     "Gui/painting/qraster.c.obj": ["qtbase/src/gui/painting/qraster.c"],
     "BundledKnown/src/known.c.obj": ["qtbase/src/3rdparty/known/src/known.c"],
+    "BundledFreetype/src/base/ftinit.c.obj": ["qtbase/src/3rdparty/freetype/src/base/ftinit.c"],
 }
 
 
@@ -81,12 +96,14 @@ class LicencesTest(unittest.TestCase):
         with open(os.path.join(self.build, "README.txt.in"), "w", encoding="utf-8") as readme:
             readme.write("许可\n%LICENCE_LIST%\n")
 
-    def run_script(self, objects=QT_OBJECTS, linked=None, machine_files=(MINGW_START_CODE,)):
+    def run_script(self, objects=QT_OBJECTS, linked=None, machine_files=(MINGW_START_CODE,),
+                   attributions=ATTRIBUTIONS):
         """Runs the script on Qt objects compiled from the given files, of which the link took in those
-        named in linked (all, by default), and on the given files of the build machine."""
+        named in linked (all, by default), on the given files of the build machine, and on a Qt source
+        with the given qt_attribution.json and licence files."""
         source = os.path.join(self.prefix, "debian-source")
         tar_xz(os.path.join(source, "qt6-base_6.4.2+dfsg.orig.tar.xz"),
-               {f"qtbase-everywhere-src-6.4.2/{name}": text for name, text in ATTRIBUTIONS.items()})
+               {f"qtbase-everywhere-src-6.4.2/{name}": text for name, text in attributions.items()})
         tar_xz(os.path.join(source, "qt6-base_6.4.2+dfsg-10.debian.tar.xz"),
                {"debian/copyright": DEBIAN_COPYRIGHT})
         with open(os.path.join(source, "qt6-base_6.4.2+dfsg-10.dsc"), "w", encoding="utf-8") as dsc:
@@ -121,21 +138,35 @@ class LicencesTest(unittest.TestCase):
         result = self.run_script()
         self.assertEqual(result.returncode, 0, result.stderr)
         texts = sorted(os.listdir(os.path.join(self.out, "LICENSES")))
-        self.assertEqual(texts, ["GPL-3.0.txt", "LGPL-3.0.txt", "Qt.txt", "known.txt", "mingw-w64.txt",
-                                 "raster.txt", "xingzuo-peidui.txt"])
+        self.assertEqual(texts, ["GPL-3.0.txt", "LGPL-3.0.txt", "Qt.txt", "freetype.txt", "known.txt",
+                                 "mingw-w64.txt", "raster.txt", "xingzuo-peidui.txt"])
         self.assertEqual(os.listdir(os.path.join(self.out, "installer")), ["nsis.txt"])
         with open(os.path.join(self.out, "README.txt"), encoding="utf-8-sig") as readme:
             listed = readme.read()
         for text in [*texts, "nsis.txt"]:
             self.assertIn(f"LICENSES\\{text}", listed)
-        with open(os.path.join(self.out, "LICENSES", "known.txt"), encoding="utf-8-sig") as known:
-            known = known.read()
-        # Its own licence file, and Debian's words for its files.
-        for wanted in ("Copyright (c) 2001 Known Author", "known licence text",
-                       "Known licence, as Debian words it"):
-            self.assertIn(wanted, known)
-        with open(os.path.join(self.out, "LICENSES", "Qt.txt"), encoding="utf-8-sig") as qt:
-            self.assertIn("The Qt Company", qt.read())
+        self.assertIn("Portions of this software are copyright © 2023 The FreeType Project", listed)
+
+    def test_each_part_gets_its_own_notices(self):
+        result = self.run_script()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        cases = [
+            # Its own licence file, and Debian's words for its files.
+            ("known.txt", ["Copyright (c) 2001 Known Author", "known licence text",
+                           "Known licence, as Debian words it"], []),
+            ("raster.txt", ["Raster Author", "raster licence text"], []),
+            # qpainter.cpp is not covered by the paragraph of qpainter.c and qpainter_c.h, though its name
+            # begins with the first of them (python3-debian 0.1.49 takes it for a match).
+            ("Qt.txt", ["The Qt Company"], ["C Painter Author"]),
+        ]
+        for file_name, wanted, unwanted in cases:
+            with self.subTest(file_name):
+                with open(os.path.join(self.out, "LICENSES", file_name), encoding="utf-8-sig") as text:
+                    text = text.read()
+                for words in wanted:
+                    self.assertIn(words, text, f"{file_name} lacks {words!r}")
+                for words in unwanted:
+                    self.assertNotIn(words, text, f"{file_name} has {words!r}")
 
     def test_stops_when_something_linked_has_no_notice(self):
         stray = os.path.join(self.folder, "stray.o")
@@ -146,6 +177,14 @@ class LicencesTest(unittest.TestCase):
             ("a third-party part that names no licence text",
              dict(objects={**QT_OBJECTS, "Core/textless.c.obj": ["qtbase/src/3rdparty/textless/textless.c"]}),
              "names no licence text"),
+            ("a third-party part whose licence text is empty",
+             dict(objects={**QT_OBJECTS, "Core/blank.c.obj": ["qtbase/src/3rdparty/blank/blank.c"]}),
+             "licence text src/3rdparty/blank/COPYING is empty"),
+            ("FreeType with no year in its Copyright",
+             dict(attributions={**ATTRIBUTIONS, "src/3rdparty/freetype/qt_attribution.json":
+                                '{"Id": "freetype", "Name": "FreeType", "LicenseFile": "LICENSE.txt", '
+                                '"Copyright": "David Turner"}'}),
+             "names no year"),
             ("a resource of Qt's build that embeds unknown files",
              dict(objects={**QT_OBJECTS,
                            "Gui_resources_9/.rcc/qrc_new.cpp.obj": ["qtbase-build/src/gui/.rcc/qrc_new.cpp"]}),
