@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Collects the notice and licence text of every part of the Windows program from what its link really put
 into it, and fails when a part has none.
 
@@ -546,7 +546,9 @@ def qrc_files(build, resource_object):
     files = []
     for qrc in candidates:
         for element in xml.etree.ElementTree.parse(qrc).iter("file"):
-            files.append(os.path.normpath(os.path.join(os.path.dirname(qrc), element.text.strip())))
+            # By their real names, as the source and build folders are compared: a .qrc names its files by
+            # the folder names CMake was given, which may run through a symbolic link.
+            files.append(os.path.realpath(os.path.join(os.path.dirname(qrc), element.text.strip())))
     return files
 
 
