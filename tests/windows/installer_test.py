@@ -14,7 +14,9 @@ Usage: installer_test.py DIST APP_ID VERSION WINDOW_TEXTS [unittest options]
   WINDOW_TEXTS  the Windows helper that reads the installer's window (tests/windows/window_texts.c)
 """
 
+import glob
 import os
+import shutil
 import sys
 import unittest
 import zipfile
@@ -75,6 +77,7 @@ class InstallerTest(unittest.TestCase):
         self.shortcut = os.path.join(users, user, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
                                      "Programs", TITLE + ".lnk")
         self.windows_folder = "C:" + self.folder[len(prefix.windows_path()):].replace("/", "\\")
+        self.temp = os.path.join(users, user, "Temp")  # Wine's %TEMP%
         self.installer = os.path.join(DIST, f"xingzuo-peidui-{VERSION}-setup-x64.exe")
         self.set_windows_version("win10")
         self.addCleanup(self.remove_install)
@@ -94,10 +97,18 @@ class InstallerTest(unittest.TestCase):
         uninstaller = os.path.join(self.folder, "uninstall.exe")
         if wait_for_it:
             return prefix.wine(uninstaller, "/S", f"_?={self.windows_folder}").returncode
+        # Its copies stay in %TEMP% until Windows restarts: those of earlier runs go first, so that the one
+        # seen after is this run's.
+        for copy in self.uninstaller_copies():
+            shutil.rmtree(copy)
         prefix.wine(uninstaller, "/S")
+        self.assertTrue(self.uninstaller_copies(), "the uninstaller started no copy of itself")
         wait_for("the uninstaller's copy to end",
                  lambda: not processes.running_with(UNINSTALLER_COPY_FOLDER), START_DEADLINE)
         return None
+
+    def uninstaller_copies(self):
+        return glob.glob(os.path.join(self.temp, UNINSTALLER_COPY_FOLDER + "*"))
 
     def start_installed_program(self):
         program = prefix.program(os.path.join(self.folder, PROGRAM_FILE), title=TITLE, output="installed")
@@ -126,8 +137,11 @@ class InstallerTest(unittest.TestCase):
         return prefix.registry_values(UNINSTALL_KEYS + "\\" + APP_ID)
 
     def entries_named_like_the_program(self):
-        listing = prefix.wine("reg", "query", UNINSTALL_KEYS, "/s").stdout
-        return listing.count(f"{APP_ID}\r\n") + listing.count(f"{APP_ID}\n")
+        """How many keys of the list of installed apps the app id names; the list is there in every test
+        once something was installed, and reading it must work for a count of none to mean anything."""
+        listing = prefix.wine("reg", "query", UNINSTALL_KEYS, "/s")
+        self.assertEqual(listing.returncode, 0, f"reading the list of installed apps: {listing.stderr}")
+        return listing.stdout.count(f"{APP_ID}\r\n") + listing.stdout.count(f"{APP_ID}\n")
 
     def wait_for_page(self, installer, *shown):
         """Waits until the interactive installer shows a page with each of the controls shown, (class, text)
@@ -175,7 +189,12 @@ class InstallerTest(unittest.TestCase):
     def assert_nothing_installed(self):
         self.assertEqual(self.files(), [])
         self.assertFalse(os.path.exists(self.shortcut), "the Start-menu entry is left")
+        self.assert_no_uninstall_entry()
+
+    def assert_no_uninstall_entry(self):
+        # An export that fails for any reason also gives {}: the listing says the key is not there.
         self.assertEqual(self.uninstall_entry(), {}, "the uninstall entry is left")
+        self.assertEqual(self.entries_named_like_the_program(), 0, "the uninstall entry is left")
 
     # ---- The tests ----
 
@@ -239,14 +258,16 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(self.uninstall(), 0)
         self.assertEqual(self.files(), ["uninstall.exe"])  # run in place, it cannot delete itself
         self.assertFalse(os.path.exists(self.shortcut), "the Start-menu entry is left")
-        self.assertEqual(self.uninstall_entry(), {}, "the uninstall entry is left")
+        self.assert_no_uninstall_entry()
 
     def test_refuses_only_a_windows_without_a_function_the_program_imports(self):
         # Wine has the functions of Windows 10 version 1607 that the program imports whatever version it
         # reports (a new prefix reports Windows 7), and the program runs there: the installer installs.
-        for version in ("win7", "win8", "win81", "win10"):
+        for version, reported in (("win7", "6.1."), ("win8", "6.2."), ("win81", "6.3."), ("win10", "10.0.")):
             with self.subTest(version):
                 self.set_windows_version(version)
+                self.assertIn(f"Microsoft Windows {reported}", prefix.wine("cmd", "/c", "ver").stdout,
+                              f"Wine does not report {version}")
                 self.assertEqual(self.install(), 0, f"refused on {version}")
                 self.assert_installed()
                 self.remove_install()
