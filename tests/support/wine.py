@@ -5,10 +5,11 @@ Windows tests and anything else that runs the Windows build start theirs here.
     prefix.create()
     prefix.set_dpi(144)   # 150%, for the programs started after
     program = prefix.program(EXE, title="...", output="windows")
-    ... program.wait_until_mapped(START_DEADLINE), program.screenshot(), ...
+    ... program.wait_until_mapped(START_DEADLINE), program.screenshot(), prefix.controls(program), ...
     prefix.kill()
 """
 
+import json
 import os
 import re
 import subprocess
@@ -19,6 +20,9 @@ from .program import Program
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
 START_DEADLINE = 120.0  # Wine's first start in a new prefix is slow
+# The Windows helper that prints a window's controls (tests/windows/window_texts.c); the test's main sets
+# it from its command line.
+WINDOW_TEXTS = None
 
 
 def start_desktop_with_prefix(desktop):
@@ -101,6 +105,19 @@ class WinePrefix:
         """Starts the Windows program exe (a Linux path) in the prefix; env and the options as for
         program.Program."""
         return Program(self.desktop, [WINE, exe], env=dict(self.variables, **(env or {})), **options)
+
+    def controls(self, program):
+        """What the window of program (a run of a Windows program in the prefix, its window mapped) shows,
+        read on the Windows side, as Wine offers no accessibility tree: each visible control as a pair
+        (class, text), in Windows' order, the controls of the window's child dialogs among them; [] while
+        no window on the Windows side has the title its X window has (it is changing its title, say)."""
+        title = program.window_title()
+        if not title:
+            return []
+        result = self.wine(WINDOW_TEXTS, title, encoding="utf-8")
+        if result.returncode not in (0, 1):
+            raise RuntimeError(f"window_texts.exe exited with {result.returncode}: {result.stderr}")
+        return [tuple(json.loads(line)) for line in result.stdout.splitlines()]
 
     def set_registry(self, key, name, value):
         """Sets a registry value, a number as REG_DWORD, else as REG_SZ; for programs started after."""

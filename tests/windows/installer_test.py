@@ -6,21 +6,23 @@ installed program is running, and on a Windows that reports an older version but
 program needs, against one that lacks a function (a test-only installer that asks for one nobody has);
 and, run as a user does, that it shows the licences before it installs and goes on with its default button.
 
-Usage: installer_test.py DIST APP_ID VERSION [unittest options]
-  DIST     the Windows build's dist folder (the program and the installer; the test-only installer lies in
-           test-installer/ beside it)
-  APP_ID   the app id, the name of the uninstall entry
-  VERSION  the program's version
+Usage: installer_test.py DIST APP_ID VERSION WINDOW_TEXTS [unittest options]
+  DIST          the Windows build's dist folder (the program and the installer; beside it the test-only
+                installer, in test-installer/, and the licence page's text, licences/page.txt)
+  APP_ID        the app id, the name of the uninstall entry
+  VERSION       the program's version
+  WINDOW_TEXTS  the Windows helper that reads the installer's window (tests/windows/window_texts.c)
 """
 
+import glob
 import os
+import shutil
 import sys
-import time
 import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from support import processes, runner  # noqa: E402
+from support import processes, runner, wine  # noqa: E402
 from support.desktop import PrivateDesktop  # noqa: E402
 from support.waiting import DEADLINE, START_DEADLINE, wait_for  # noqa: E402
 from support.wine import start_desktop_with_prefix  # noqa: E402
@@ -36,6 +38,23 @@ EXIT_PROGRAM_RUNNING, EXIT_WINDOWS_TOO_OLD = 3, 4
 TEST_INSTALLER = os.path.join("test-installer", "setup-needing-a-missing-function.exe")
 # The uninstaller runs a copy of itself from a folder of this name in %TEMP% and returns at once.
 UNINSTALLER_COPY_FOLDER = "~nsu"
+# What the interactive installer's pages show: each page's header, the licence page's text above the
+# licences and its button, which goes on rather than asks to agree; the folder page's header is NSIS's own.
+# A header alone does not tell the pages apart: were the licence page left out, the header given for it
+# would go to the folder page.
+LICENCE_PAGE_HEADER = "许可证"
+LICENCE_PAGE_TOP_TEXT = f"{TITLE}含有 Qt 等第三方组成部分，它们的许可证如下。"
+NEXT_BUTTON = "下一步(&N) >"
+FOLDER_PAGE_HEADER = "选择安装位置"
+# The text the licence page shows, made by the Windows build beside dist/.
+LICENCE_PAGE_TEXT = os.path.join("licences", "page.txt")
+
+
+def text_lines(text):
+    """The lines of a text that hold something. The installer streams the licence text into its box in
+    parts, and the box makes a line break split between two parts into two: an empty line more."""
+    return [line for line in text.splitlines() if line]
+
 
 desktop = PrivateDesktop("xzpd-installer-", logs=ARTIFACTS)
 prefix = None
@@ -57,6 +76,8 @@ class InstallerTest(unittest.TestCase):
         self.folder = os.path.join(users, user, "AppData", "Local", "Programs", TITLE)
         self.shortcut = os.path.join(users, user, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
                                      "Programs", TITLE + ".lnk")
+        self.windows_folder = "C:" + self.folder[len(prefix.windows_path()):].replace("/", "\\")
+        self.temp = os.path.join(users, user, "Temp")  # Wine's %TEMP%
         self.installer = os.path.join(DIST, f"xingzuo-peidui-{VERSION}-setup-x64.exe")
         self.set_windows_version("win10")
         self.addCleanup(self.remove_install)
@@ -75,12 +96,19 @@ class InstallerTest(unittest.TestCase):
         this waits for that copy to end."""
         uninstaller = os.path.join(self.folder, "uninstall.exe")
         if wait_for_it:
-            folder = "C:" + self.folder[len(prefix.windows_path()):].replace("/", "\\")
-            return prefix.wine(uninstaller, "/S", f"_?={folder}").returncode
+            return prefix.wine(uninstaller, "/S", f"_?={self.windows_folder}").returncode
+        # Its copies stay in %TEMP% until Windows restarts: those of earlier runs go first, so that the one
+        # seen after is this run's.
+        for copy in self.uninstaller_copies():
+            shutil.rmtree(copy)
         prefix.wine(uninstaller, "/S")
+        self.assertTrue(self.uninstaller_copies(), "the uninstaller started no copy of itself")
         wait_for("the uninstaller's copy to end",
                  lambda: not processes.running_with(UNINSTALLER_COPY_FOLDER), START_DEADLINE)
         return None
+
+    def uninstaller_copies(self):
+        return glob.glob(os.path.join(self.temp, UNINSTALLER_COPY_FOLDER + "*"))
 
     def start_installed_program(self):
         program = prefix.program(os.path.join(self.folder, PROGRAM_FILE), title=TITLE, output="installed")
@@ -109,8 +137,26 @@ class InstallerTest(unittest.TestCase):
         return prefix.registry_values(UNINSTALL_KEYS + "\\" + APP_ID)
 
     def entries_named_like_the_program(self):
-        listing = prefix.wine("reg", "query", UNINSTALL_KEYS, "/s").stdout
-        return listing.count(f"{APP_ID}\r\n") + listing.count(f"{APP_ID}\n")
+        """How many keys of the list of installed apps the app id names; the list is there in every test
+        once something was installed, and reading it must work for a count of none to mean anything."""
+        listing = prefix.wine("reg", "query", UNINSTALL_KEYS, "/s")
+        self.assertEqual(listing.returncode, 0, f"reading the list of installed apps: {listing.stderr}")
+        return listing.stdout.count(f"{APP_ID}\r\n") + listing.stdout.count(f"{APP_ID}\n")
+
+    def wait_for_page(self, installer, *shown):
+        """Waits until the interactive installer shows a page with each of the controls shown, (class, text)
+        pairs; returns all its controls. A page's header changes before its own controls come up, so a page
+        is named by some of both."""
+        controls = []
+
+        def page_shown():
+            controls[:] = prefix.controls(installer)
+            return all(control in controls for control in shown)
+
+        wait_for(f"the installer's page with {shown}", page_shown, DEADLINE,
+                 seen=lambda: "\n".join(f"  {kind}: {text[:80]!r}" for kind, text in controls)
+                 or "  no window of the installer's title")
+        return controls
 
     def files(self):
         return sorted(os.listdir(self.folder)) if os.path.isdir(self.folder) else []
@@ -143,7 +189,12 @@ class InstallerTest(unittest.TestCase):
     def assert_nothing_installed(self):
         self.assertEqual(self.files(), [])
         self.assertFalse(os.path.exists(self.shortcut), "the Start-menu entry is left")
+        self.assert_no_uninstall_entry()
+
+    def assert_no_uninstall_entry(self):
+        # An export that fails for any reason also gives {}: the listing says the key is not there.
         self.assertEqual(self.uninstall_entry(), {}, "the uninstall entry is left")
+        self.assertEqual(self.entries_named_like_the_program(), 0, "the uninstall entry is left")
 
     # ---- The tests ----
 
@@ -160,10 +211,24 @@ class InstallerTest(unittest.TestCase):
         installer = prefix.program(self.installer, output="interactive-installer")
         self.addCleanup(installer.stop)
         installer.wait_until_mapped(START_DEADLINE)
-        # The licence page first: its default button goes on to the folder page, which installs nothing.
+        # The licence page first, with the licences in its text box and a button that only goes on.
+        controls = self.wait_for_page(installer, ("Static", LICENCE_PAGE_HEADER),
+                                      ("Static", LICENCE_PAGE_TOP_TEXT), ("Button", NEXT_BUTTON))
+        with open(os.path.join(os.path.dirname(DIST), LICENCE_PAGE_TEXT), encoding="utf-8-sig") as page:
+            expected = text_lines(page.read())
+        boxes = [text_lines(text) for kind, text in controls if kind.startswith("RichEdit")]
+        self.assertEqual(len(boxes), 1, f"one licence text box among {controls}")
+        if boxes[0] != expected:
+            first = next((index for index, (shown, wanted) in enumerate(zip(boxes[0], expected))
+                          if shown != wanted), min(len(boxes[0]), len(expected)))
+            self.fail(f"the licence box shows {len(boxes[0])} lines, {LICENCE_PAGE_TEXT} has "
+                      f"{len(expected)}; line {first + 1} shows {boxes[0][first:first + 1]}, not "
+                      f"{expected[first:first + 1]}")
+        self.assertEqual(self.files(), [], "installed while showing the licences")
+        # Its default button goes on to the folder page, which installs nothing until its own is pressed.
         installer.press("Return")
-        time.sleep(2)
-        self.assertEqual(self.files(), [], "installed from the first page: no licence page before it")
+        self.wait_for_page(installer, ("Static", FOLDER_PAGE_HEADER), ("Edit", self.windows_folder))
+        self.assertEqual(self.files(), [], "installed on leaving the licence page")
         installer.press("Return")
         wait_for("the files to be installed", lambda: PROGRAM_FILE in self.files() and
                  os.path.exists(os.path.join(self.folder, "uninstall.exe")), START_DEADLINE)
@@ -193,15 +258,17 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(self.uninstall(), 0)
         self.assertEqual(self.files(), ["uninstall.exe"])  # run in place, it cannot delete itself
         self.assertFalse(os.path.exists(self.shortcut), "the Start-menu entry is left")
-        self.assertEqual(self.uninstall_entry(), {}, "the uninstall entry is left")
+        self.assert_no_uninstall_entry()
 
     def test_refuses_only_a_windows_without_a_function_the_program_imports(self):
         # Wine has the functions newer than Windows 10's first release that the program imports, whatever
         # version it reports (a new prefix reports Windows 7), and the program runs there: the installer
         # installs.
-        for version in ("win7", "win8", "win81", "win10"):
+        for version, reported in (("win7", "6.1."), ("win8", "6.2."), ("win81", "6.3."), ("win10", "10.0.")):
             with self.subTest(version):
                 self.set_windows_version(version)
+                self.assertIn(f"Microsoft Windows {reported}", prefix.wine("cmd", "/c", "ver").stdout,
+                              f"Wine does not report {version}")
                 self.assertEqual(self.install(), 0, f"refused on {version}")
                 self.assert_installed()
                 self.remove_install()
@@ -211,6 +278,6 @@ class InstallerTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    DIST, APP_ID, VERSION = runner.command_line(__doc__, 3)
+    DIST, APP_ID, VERSION, wine.WINDOW_TEXTS = runner.command_line(__doc__, 4)
     DIST = os.path.abspath(DIST)
     runner.run_tests("Installer tests")

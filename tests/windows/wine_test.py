@@ -343,7 +343,9 @@ class CloseTest(unittest.TestCase):
         program.send_close_request(times=2)  # a user who clicks the close button twice in a row
         self.assertEqual(program.wait_for_exit(timeout=DEADLINE)[0], 0, program.output())
         wait_for("the page handed to the URL opener", program.opened_urls, DEADLINE)
-        time.sleep(1)  # a second call would come within this
+        # A second call could come from anything of the run still alive (Wine's winebrowser, the opener,
+        # Wine's own processes): counted once the last of them has ended.
+        wait_for("every process of the run to end", lambda: not program.leftovers(), DEADLINE)
         self.assertEqual(program.opened_urls(), [[close_page_url()]])
 
     def test_close_without_any_browser_still_exits_with_zero(self):
