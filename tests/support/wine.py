@@ -20,9 +20,6 @@ from .program import Program
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
 START_DEADLINE = 120.0  # Wine's first start in a new prefix is slow
-# The Windows helper that prints a window's controls (tests/windows/window_texts.c); the test's main sets
-# it from its command line.
-WINDOW_TEXTS = None
 
 
 def start_desktop_with_prefix(desktop):
@@ -106,15 +103,16 @@ class WinePrefix:
         program.Program."""
         return Program(self.desktop, [WINE, exe], env=dict(self.variables, **(env or {})), **options)
 
-    def controls(self, program):
+    def controls(self, program, window_texts):
         """What the window of program (a run of a Windows program in the prefix, its window mapped) shows,
-        read on the Windows side, as Wine offers no accessibility tree: each visible control as a pair
-        (class, text), in Windows' order, the controls of the window's child dialogs among them; [] while
-        no window on the Windows side has the title its X window has (it is changing its title, say)."""
+        read on the Windows side by the helper window_texts (tests/windows/window_texts.c, built for
+        Windows), as Wine offers no accessibility tree: each visible control as a pair (class, text), in
+        Windows' order, the controls of the window's child dialogs among them; [] while no window on the
+        Windows side has the title its X window has (it is changing its title, say)."""
         title = program.window_title()
         if not title:
             return []
-        result = self.wine(WINDOW_TEXTS, title, encoding="utf-8")
+        result = self.wine(window_texts, title, encoding="utf-8")
         if result.returncode not in (0, 1):
             raise RuntimeError(f"window_texts.exe exited with {result.returncode}: {result.stderr}")
         return [tuple(json.loads(line)) for line in result.stdout.splitlines()]

@@ -22,12 +22,12 @@ import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from support import processes, runner, wine  # noqa: E402
+from support import processes, runner  # noqa: E402
 from support.desktop import PrivateDesktop  # noqa: E402
 from support.waiting import DEADLINE, START_DEADLINE, wait_for  # noqa: E402
 from support.wine import start_desktop_with_prefix  # noqa: E402
 
-DIST = APP_ID = VERSION = None  # from the command line
+DIST = APP_ID = VERSION = WINDOW_TEXTS = None  # from the command line
 ARTIFACTS = os.path.join(os.getcwd(), "artifacts")
 TITLE = "星座配对"
 PROGRAM_FILE = "xingzuo-peidui.exe"
@@ -150,7 +150,7 @@ class InstallerTest(unittest.TestCase):
         controls = []
 
         def page_shown():
-            controls[:] = prefix.controls(installer)
+            controls[:] = prefix.controls(installer, WINDOW_TEXTS)
             return all(control in controls for control in shown)
 
         wait_for(f"the installer's page with {shown}", page_shown, DEADLINE,
@@ -278,6 +278,6 @@ class InstallerTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    DIST, APP_ID, VERSION, wine.WINDOW_TEXTS = runner.command_line(__doc__, 4)
+    DIST, APP_ID, VERSION, WINDOW_TEXTS = runner.command_line(__doc__, 4)
     DIST = os.path.abspath(DIST)
     runner.run_tests("Installer tests")
