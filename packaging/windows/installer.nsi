@@ -21,6 +21,8 @@ ManifestDPIAware true
 !define PROGRAM_FILE "xingzuo-peidui.exe"
 
 Name "${PRODUCT}"
+; The line under every page names the program, not the tool that made the installer (NSIS's own default).
+BrandingText "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"

@@ -225,6 +225,9 @@ class InstallerTest(unittest.TestCase):
                       f"{len(expected)}; line {first + 1} shows {boxes[0][first:first + 1]}, not "
                       f"{expected[first:first + 1]}")
         self.assertEqual(self.files(), [], "installed while showing the licences")
+        # The line under the pages names the program and its version, not the tool that made the installer.
+        self.assertIn(("Static", f"{TITLE} {VERSION}"), controls)
+        self.assertEqual([text for _, text in controls if "Nullsoft" in text], [], "NSIS's own branding")
         # Its default button goes on to the folder page, which installs nothing until its own is pressed.
         installer.press("Return")
         self.wait_for_page(installer, ("Static", FOLDER_PAGE_HEADER), ("Edit", self.windows_folder))
