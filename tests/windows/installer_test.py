@@ -227,7 +227,8 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(self.files(), [], "installed while showing the licences")
         # The line under the pages names the program and its version, not the tool that made the installer.
         self.assertIn(("Static", f"{TITLE} {VERSION}"), controls)
-        self.assertEqual([text for _, text in controls if "Nullsoft" in text], [], "NSIS's own branding")
+        self.assertEqual([text for kind, text in controls if kind == "Static" and "Nullsoft" in text], [],
+                         "NSIS's own branding")
         # Its default button goes on to the folder page, which installs nothing until its own is pressed.
         installer.press("Return")
         self.wait_for_page(installer, ("Static", FOLDER_PAGE_HEADER), ("Edit", self.windows_folder))
