@@ -42,19 +42,32 @@ import debian.copyright
 import debian.deb822
 import debian.debian_support
 
-# Generated sources of the Qt build that embed data from other files: each names the source files whose
-# data it carries (relative to Qt's source), so that the data's own licence is found. Any other generated
-# .cpp file of a resource is refused, so that a new one is looked at before it goes out.
+# Generated sources of the Qt build that embed data from other files, by their name in the folder of
+# generated resources (GENERATED_RESOURCE): each names the source files whose data it carries (relative to
+# Qt's source), so that the data's own licence is found. Any other file of that folder is refused, so that
+# a new one is looked at before it goes out.
 QT_GENERATED_DATA = {
-    ".rcc/qmimeprovider_database.cpp": ["src/corelib/mimetypes/mime/packages/freedesktop.org.xml"],
-    ".rcc/qrc_qpdf.cpp": ["src/3rdparty/icc/sRGB2014.icc", "src/gui/painting/qpdfa_metadata.xml"],
-    ".rcc/qrc_gui_shaders.cpp": ["src/gui/painting/shaders/backingstorecompose.vert.qsb"],
-    ".rcc/qrc_qstyle.cpp": ["src/widgets/styles/images/"],
-    ".rcc/qrc_qstyle1.cpp": ["src/widgets/styles/images/"],
-    ".rcc/qrc_qmessagebox.cpp": ["src/widgets/dialogs/images/qtlogo-64.png"],
-    ".rcc/qrc_openglblacklists.cpp": ["src/plugins/platforms/windows/openglblacklists/default.json"],
-    ".rcc/qrc_cursors.cpp": ["src/plugins/platforms/windows/images/"],
+    "qmimeprovider_database.cpp": ["src/corelib/mimetypes/mime/packages/freedesktop.org.xml"],
+    "qrc_qpdf.cpp": ["src/3rdparty/icc/sRGB2014.icc", "src/gui/painting/qpdfa_metadata.xml"],
+    "qrc_gui_shaders.cpp": ["src/gui/painting/shaders/backingstorecompose.vert.qsb",
+                            "src/gui/painting/shaders/backingstorecompose.frag.qsb"],  # the second from 6.8
+    "qrc_qstyle.cpp": ["src/widgets/styles/images/"],
+    "qrc_qstyle1.cpp": ["src/widgets/styles/images/"],
+    "qrc_qstyle_fusion.cpp": ["src/widgets/styles/images/"],  # from 6.8
+    "qrc_qmessagebox.cpp": ["src/widgets/dialogs/images/qtlogo-64.png"],
+    "qrc_openglblacklists.cpp": ["src/plugins/platforms/windows/openglblacklists/default.json"],
+    "qrc_cursors.cpp": ["src/plugins/platforms/windows/images/"],
 }
+
+# Where Qt's resource compiling writes its sources, in Qt's build as in ours: .rcc/ up to Qt 6.7, .qt/rcc/
+# from 6.8.
+GENERATED_RESOURCE = re.compile(r"(^|/)(\.rcc|\.qt/rcc)/(?P<name>.+)$")
+# From Qt 6.8 each resource of a static library comes with a second object, qrc_NAME_init.cpp(.obj), made
+# from this template of Qt's: it embeds no data, it only keeps the data's object qrc_NAME.cpp(.obj) in the
+# link. A name like that is taken for an init object only beside its data: in Qt's build when
+# QT_GENERATED_DATA knows qrc_NAME.cpp, in ours as Collector.is_resource_init says.
+RESOURCE_INIT = re.compile(r"qrc_(?P<resource>.+)_init\.cpp(?P<object>\.obj)?$")
+QT_RESOURCE_INIT_TEMPLATE = "src/corelib/Qt6CoreResourceInit.in.cpp"
 
 # Files of Qt's source that are neither Qt's own nor described by a qt_attribution.json: the MIME database
 # built into Qt Core says in its own header that it is under the GPL, version 2 or later.
@@ -201,6 +214,17 @@ class QtObjects:
 
 # ---- Qt's source as Debian ships it ----
 
+def attribution_paths(value):
+    """The files or folders an entry's Files or Path names: one string of names apart, or (some entries of
+    Qt 6.8) a list of names."""
+    return value.split() if isinstance(value, str) else list(value)
+
+
+def attribution_text(value):
+    """An entry's Copyright: one string, or (most entries of Qt 6.8) a list of its lines."""
+    return "\n".join(value) if isinstance(value, list) else value
+
+
 def load_attribution(text):
     """A qt_attribution.json, which is not strict JSON: a key may repeat (the last one counts) and strings
     may hold raw line breaks."""
@@ -244,10 +268,10 @@ class QtSource:
             for entry in load_attribution(self.files[name]):
                 if "Files" in entry:
                     scope = [(os.path.normpath(os.path.join(folder, file)), False)
-                             for file in entry["Files"].split()]
+                             for file in attribution_paths(entry["Files"])]
                 elif "Path" in entry:  # a file or a folder, or several
                     scope = [(os.path.normpath(os.path.join(folder, path)), None)
-                             for path in entry["Path"].split()]
+                             for path in attribution_paths(entry["Path"])]
                 else:
                     scope = [(folder, True)]
                 self.attributions.append((scope, entry, folder))
@@ -438,13 +462,26 @@ class AttributedPart(Part):
         names = list(self.entry.get("LicenseFiles") or [])
         if self.entry.get("LicenseFile"):
             names.append(os.path.join(self.folder, self.entry["LicenseFile"]))
-        return [(name, self.qt.text(name)) for name in names]
+        if names or not self.needs_licence_text:
+            return [(name, self.qt.text(name)) for name in names]
+        # An entry that names no file of its licence (siphash's of Qt 6.8): the texts Qt's source keeps in
+        # LICENSES/ under the SPDX identifiers of its LicenseId.
+        texts = []
+        for licence in re.findall(r"[A-Za-z0-9.+-]+", self.entry.get("LicenseId", "")):
+            if licence.upper() in ("AND", "OR", "WITH"):
+                continue
+            name = f"LICENSES/{licence}.txt"
+            if name not in self.qt.files:
+                fail(f"{self.describe()} names no licence file of its own, and Qt's source has no {name} "
+                     f"for its LicenseId {self.entry['LicenseId']}")
+            texts.append((name, self.qt.text(name)))
+        return texts
 
     def notice(self):
         entry = self.entry
         lines = [f"{entry['Name']}, part of Qt {self.qt.version} (qtbase), in the program",
                  f"License: {entry.get('License', '')} ({entry.get('LicenseId', '')})".rstrip(),
-                 "Copyright: " + entry.get("Copyright", "").strip()]
+                 "Copyright: " + attribution_text(entry.get("Copyright", "")).strip()]
         if "notice" in self.words:
             lines.append(self.words["notice"])
         pieces = ["\n".join(lines)] + [text for _, text in self.licence_texts()]
@@ -456,7 +493,7 @@ class AttributedPart(Part):
     def list_lines(self):
         if "list" not in self.words:
             return []
-        years = re.findall(r"\b(?:19|20)\d\d\b", self.entry.get("Copyright", ""))
+        years = re.findall(r"\b(?:19|20)\d\d\b", attribution_text(self.entry.get("Copyright", "")))
         if "{year}" in self.words["list"] and not years:
             fail(f"{self.describe()} must be credited with the year of its copyright, but its Copyright in "
                  "qt_attribution.json names no year")
@@ -534,13 +571,18 @@ def owning_packages(paths):
     return result
 
 
+def qrc_paths(build, name):
+    """The files NAME.qrc of the program's build."""
+    # Qt keeps the .qrc files it writes in hidden folders (.qt/rcc, .rcc), which glob passes over.
+    return sorted(os.path.join(root, f"{name}.qrc") for root, _, files in os.walk(build)
+                  if f"{name}.qrc" in files)
+
+
 def qrc_files(build, resource_object):
     """The files a resource object of the program's build embeds, from the .qrc its generated source was
     made from."""
     name = re.search(r"qrc_(.+)\.cpp\.obj$", resource_object).group(1)
-    # Qt keeps the .qrc files it writes in hidden folders (.qt/rcc, .rcc), which glob passes over.
-    candidates = sorted(os.path.join(root, f"{name}.qrc") for root, _, files in os.walk(build)
-                        if f"{name}.qrc" in files)
+    candidates = qrc_paths(build, name)
     if not candidates:
         fail(f"no {name}.qrc in {build} for {resource_object}")
     files = []
@@ -586,14 +628,21 @@ class Collector:
             self.add_qt_file(source[len("qtbase/"):])
             return
         generated = source[len("qtbase-build/"):] if source.startswith("qtbase-build/") else source
-        for suffix, origins in QT_GENERATED_DATA.items():
-            if generated.endswith(suffix):
-                for origin in origins:
+        resource = GENERATED_RESOURCE.search(generated)
+        if resource:
+            name = resource.group("name")
+            init = RESOURCE_INIT.fullmatch(name)
+            # By Qt's naming, the init source of the resource whose data is in this file.
+            data = f"qrc_{init.group('resource')}.cpp" if init and not init.group("object") else None
+            if name in QT_GENERATED_DATA:
+                for origin in QT_GENERATED_DATA[name]:
                     self.add_qt_file(origin)
-                return
-        if re.search(r"(^|/)\.rcc/", generated):
-            fail(f"Qt's generated resource {generated} embeds files of unknown licence: name them in "
-                 "QT_GENERATED_DATA in packaging/windows/licences.py")
+            elif data in QT_GENERATED_DATA:
+                self.add_qt_file(QT_RESOURCE_INIT_TEMPLATE)
+            else:
+                fail(f"Qt's generated resource {generated} embeds files of unknown licence: name them in "
+                     "QT_GENERATED_DATA in packaging/windows/licences.py")
+            return
         # Everything else Qt's build generates (meta-object code, configuration and forwarding headers) is
         # made from Qt's own sources.
         self.qt_part()
@@ -623,17 +672,32 @@ class Collector:
             part.sources.add(path)
             part.binaries.add(binary)
 
+    def is_resource_init(self, object_name, our_objects):
+        """Whether an object of ours is the init object of one of our resources: named qrc_NAME_init.cpp.obj,
+        with the data object qrc_NAME.cpp.obj in the link too, and no resource NAME_init.qrc in the build
+        that the name could be the data of. Anything else named so is taken for a resource, and its .qrc
+        read."""
+        init = RESOURCE_INIT.fullmatch(os.path.basename(object_name))
+        return bool(init and init.group("object")
+                    and f"qrc_{init.group('resource')}.cpp.obj" in our_objects
+                    and not qrc_paths(self.build, f"{init.group('resource')}_init"))
+
     def collect(self, link_map, records, installer_files):
         """The parts of the program, in the order of the list, and the parts only the installer carries
         (those of its files whose package is not in the program already)."""
-        for path, member in read_link_map(link_map):
-            real = os.path.realpath(os.path.join(self.build, path))  # the link names ours relatively
+        linked = [(os.path.realpath(os.path.join(self.build, path)), member)  # the link names ours relatively
+                  for path, member in read_link_map(link_map)]
+        our_objects = {os.path.basename(member or real) for real, member in linked
+                       if real.startswith(self.build + "/")}
+        for real, member in linked:
             if real.startswith(self.qt.prefix + "/"):
                 for source in records.sources(real, member):
                     self.add_qt_source(source)
             elif real.startswith(self.build + "/"):
                 object_name = member or real
-                if re.search(r"qrc_.+\.cpp\.obj$", object_name):
+                if self.is_resource_init(object_name, our_objects):
+                    self.add_qt_file(QT_RESOURCE_INIT_TEMPLATE)  # its resource's files come with the data
+                elif re.search(r"qrc_.+\.cpp\.obj$", object_name):
                     for file in qrc_files(self.build, object_name):
                         if file.startswith((self.source + "/", self.build + "/")):
                             self.ours(file)

@@ -57,6 +57,10 @@ Copyright: 2001 Known Author
 License: Known
  Known licence, as Debian words it.
 
+Files: src/corelib/Qt6CoreResourceInit.in.cpp
+Copyright: 2022 Resource Template Author
+License: BSD
+
 Files: src/gui/painting/qpainter.c
        src/gui/painting/qpainter_c.h
 Copyright: 2003 C Painter Author
@@ -71,6 +75,24 @@ QT_OBJECTS = {
     "BundledKnown/src/known.c.obj": ["qtbase/src/3rdparty/known/src/known.c"],
     "BundledFreetype/src/base/ftinit.c.obj": ["qtbase/src/3rdparty/freetype/src/base/ftinit.c"],
 }
+OUR_OBJECTS = ["ui/CMakeFiles/xingzuo-peidui.dir/Project1.cpp.obj"]
+# Our resource as Qt 6.8 links it: the data, and the init object that keeps it in the link.
+OUR_PICTURES = [*OUR_OBJECTS, "resources/CMakeFiles/xzpd_pictures.dir/.qt/rcc/qrc_pictures.cpp.obj",
+                "resources/CMakeFiles/xzpd_pictures_resources_1.dir/./.qt/rcc/qrc_pictures_init.cpp.obj"]
+# Qt 6.8's way of writing an attribution: Files and Copyright as lists.
+LISTED = {"src/gui/text/qt_attribution.json": '''{"Id": "listed", "Name": "Listed",
+    "Files": ["qlisted.cpp", "qlisted_p.h"], "License": "MIT License", "LicenseFile": "LISTED_LICENSE",
+    "Copyright": ["Copyright (c) 2010 First Listed Author", "Copyright (c) 2020 Second Listed Author"]}''',
+          "src/gui/text/LISTED_LICENSE": "listed licence text"}
+# An entry that names no licence file, only its LicenseId (siphash's of Qt 6.8).
+SIPHASH = {"src/3rdparty/siphash/qt_attribution.json": '''{"Id": "siphash", "Name": "SipHash",
+    "License": "Creative Commons Zero v1.0 Universal", "LicenseId": "CC0-1.0",
+    "Copyright": "SipHash Author"}'''}
+SIPHASH_OBJECTS = {**QT_OBJECTS, "Core/siphash.cpp.obj": ["qtbase/src/3rdparty/siphash/siphash.cpp"]}
+# The data a resource of Qt's build embeds that belongs to a third party.
+ICC = {"src/3rdparty/icc/qt_attribution.json": '''{"Id": "icc", "Name": "sRGB profile", "License": "ICC",
+    "LicenseFile": "LICENSE.txt", "Copyright": "ICC Author"}''',
+       "src/3rdparty/icc/LICENSE.txt": "icc licence text"}
 
 
 def tar_xz(path, files):
@@ -97,10 +119,15 @@ class LicencesTest(unittest.TestCase):
             readme.write("许可\n%LICENCE_LIST%\n")
 
     def run_script(self, objects=QT_OBJECTS, linked=None, machine_files=(MINGW_START_CODE,),
-                   attributions=ATTRIBUTIONS):
+                   attributions=ATTRIBUTIONS, ours=OUR_OBJECTS, build_files=None):
         """Runs the script on Qt objects compiled from the given files, of which the link took in those
-        named in linked (all, by default), on the given files of the build machine, and on a Qt source
-        with the given qt_attribution.json and licence files."""
+        named in linked (all, by default), on our objects ours, on the given files of the build machine,
+        and on a Qt source with the given qt_attribution.json and licence files. build_files are written
+        into our build folder first, by their path in it."""
+        for name, text in (build_files or {}).items():
+            os.makedirs(os.path.dirname(os.path.join(self.build, name)), exist_ok=True)
+            with open(os.path.join(self.build, name), "w", encoding="utf-8") as out:
+                out.write(text)
         source = os.path.join(self.prefix, "debian-source")
         tar_xz(os.path.join(source, "qt6-base_6.4.2+dfsg.orig.tar.xz"),
                {f"qtbase-everywhere-src-6.4.2/{name}": text for name, text in attributions.items()})
@@ -119,7 +146,8 @@ class LicencesTest(unittest.TestCase):
         with open(link_map, "w", encoding="utf-8") as out:
             out.write("Archive member included to satisfy reference by file (symbol)\n\n")
             out.write("Memory Configuration\n\nLinker script and memory map\n\n")
-            out.write("LOAD ui/CMakeFiles/xingzuo-peidui.dir/Project1.cpp.obj\n")
+            for path in ours:
+                out.write(f"LOAD {path}\n")
             for target_object in objects if linked is None else linked:
                 out.write(f"LOAD {self.prefix}/lib/objects-Release/{target_object}\n")
             for path in machine_files:
@@ -148,20 +176,51 @@ class LicencesTest(unittest.TestCase):
         self.assertIn("Portions of this software are copyright © 2023 The FreeType Project", listed)
 
     def test_each_part_gets_its_own_notices(self):
-        result = self.run_script()
-        self.assertEqual(result.returncode, 0, result.stderr)
+        pictures_qrc = {"resources/.qt/rcc/pictures.qrc":
+                        f"<RCC><qresource><file>{self.source}/resources/sign.png</file></qresource></RCC>"}
         cases = [
             # Its own licence file, and Debian's words for its files.
-            ("known.txt", ["Copyright (c) 2001 Known Author", "known licence text",
-                           "Known licence, as Debian words it"], []),
-            ("raster.txt", ["Raster Author", "raster licence text"], []),
+            ("a folder's part", {}, "LICENSES/known.txt",
+             ["Copyright (c) 2001 Known Author", "known licence text", "Known licence, as Debian words it"],
+             []),
+            ("a part in Qt's own files", {}, "LICENSES/raster.txt",
+             ["Raster Author", "raster licence text"], []),
             # qpainter.cpp is not covered by the paragraph of qpainter.c and qpainter_c.h, though its name
             # begins with the first of them (python3-debian 0.1.49 takes it for a match).
-            ("Qt.txt", ["The Qt Company"], ["C Painter Author"]),
+            ("Qt's own files", {}, "LICENSES/Qt.txt", ["The Qt Company"], ["C Painter Author"]),
+            ("Files and Copyright as lists",
+             dict(attributions={**ATTRIBUTIONS, **LISTED},
+                  objects={**QT_OBJECTS, "Gui/text/qlisted.cpp.obj": ["qtbase/src/gui/text/qlisted_p.h"]}),
+             "LICENSES/listed.txt", ["First Listed Author", "Second Listed Author", "listed licence text"],
+             []),
+            ("FreeType's Copyright as a list, for its year",
+             dict(attributions={**ATTRIBUTIONS, "src/3rdparty/freetype/qt_attribution.json":
+                                '{"Id": "freetype", "Name": "FreeType", "LicenseFile": "LICENSE.txt", '
+                                '"Copyright": ["Copyright (C) 1996-2022 David Turner", '
+                                '"2024 Werner Lemberg"]}'}),
+             "README.txt", ["copyright © 2024 The FreeType Project"], []),
+            ("a resource of Qt's build under .qt/rcc, whose data is a third party's",
+             dict(attributions={**ATTRIBUTIONS, **ICC},
+                  objects={**QT_OBJECTS, "Gui_resources_2/.qt/rcc/qrc_qpdf.cpp.obj":
+                           ["qtbase-build/src/gui/.qt/rcc/qrc_qpdf.cpp"]}),
+             "LICENSES/icc.txt", ["ICC Author", "icc licence text"], []),
+            ("the init object of a resource of Qt's, made from Qt's template",
+             dict(objects={**QT_OBJECTS, "Gui_resources_2/.qt/rcc/qrc_qpdf_init.cpp.obj":
+                           ["qtbase-build/src/gui/.qt/rcc/qrc_qpdf_init.cpp"]}),
+             "LICENSES/Qt.txt", ["Resource Template Author"], []),
+            ("the init object of a resource of ours, made from Qt's template",
+             dict(ours=OUR_PICTURES, build_files=pictures_qrc), "LICENSES/Qt.txt",
+             ["Resource Template Author"], []),
+            ("an entry with only a LicenseId, whose text Qt's LICENSES/ has",
+             dict(attributions={**ATTRIBUTIONS, **SIPHASH, "LICENSES/CC0-1.0.txt": "CC0 1.0 Universal text"},
+                  objects=SIPHASH_OBJECTS),
+             "LICENSES/siphash.txt", ["SipHash Author", "CC0 1.0 Universal text"], []),
         ]
-        for file_name, wanted, unwanted in cases:
-            with self.subTest(file_name):
-                with open(os.path.join(self.out, "LICENSES", file_name), encoding="utf-8-sig") as text:
+        for what, changes, file_name, wanted, unwanted in cases:
+            with self.subTest(what):
+                result = self.run_script(**changes)
+                self.assertEqual(result.returncode, 0, f"{what}: {result.stderr}")
+                with open(os.path.join(self.out, file_name), encoding="utf-8-sig") as text:
                     text = text.read()
                 for words in wanted:
                     self.assertIn(words, text, f"{file_name} lacks {words!r}")
@@ -189,6 +248,19 @@ class LicencesTest(unittest.TestCase):
              dict(objects={**QT_OBJECTS,
                            "Gui_resources_9/.rcc/qrc_new.cpp.obj": ["qtbase-build/src/gui/.rcc/qrc_new.cpp"]}),
              "embeds files of unknown licence"),
+            ("a resource of Qt's build under .qt/rcc that embeds unknown files",
+             dict(objects={**QT_OBJECTS, "Gui_resources_9/.qt/rcc/qrc_new.cpp.obj":
+                           ["qtbase-build/src/gui/.qt/rcc/qrc_new.cpp"]}),
+             "embeds files of unknown licence"),
+            ("the init object of a resource of Qt's whose data is unknown",
+             dict(objects={**QT_OBJECTS, "Gui_resources_9/.qt/rcc/qrc_new_init.cpp.obj":
+                           ["qtbase-build/src/gui/.qt/rcc/qrc_new_init.cpp"]}),
+             "embeds files of unknown licence"),
+            ("an object of ours named like an init object, without the data it would keep",
+             dict(ours=[OUR_PICTURES[0], OUR_PICTURES[2]]), "no pictures_init.qrc"),
+            ("an entry with only a LicenseId, whose text Qt's LICENSES/ lacks",
+             dict(attributions={**ATTRIBUTIONS, **SIPHASH}, objects=SIPHASH_OBJECTS),
+             "Qt's source has no LICENSES/CC0-1.0.txt"),
             ("an object of Qt the build records do not know",
              dict(linked=[*QT_OBJECTS, "Core/unrecorded.cpp.obj"]), "do not say what"),
             ("a file of the build machine no package holds", dict(machine_files=[MINGW_START_CODE, stray]),
