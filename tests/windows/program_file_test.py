@@ -14,7 +14,7 @@ Usage: program_file_test.py DIST UNSTRIPPED VERSION SOURCE [unittest options]
 
 import functools
 import glob
-import importlib.util
+import importlib
 import os
 import re
 import struct
@@ -89,11 +89,11 @@ class PortableExecutable:
 def load_program_imports():
     """packaging/windows/program_imports.py, whose table of the functions newer than Windows 10's first
     release the installer's list is made from."""
-    path = os.path.join(SOURCE, "packaging", "windows", "program_imports.py")
-    spec = importlib.util.spec_from_file_location("program_imports", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    sys.path.insert(0, os.path.join(SOURCE, "packaging", "windows"))
+    try:
+        return importlib.import_module("program_imports")
+    finally:
+        sys.path.pop(0)
 
 
 @functools.lru_cache
