@@ -7,9 +7,9 @@
 //
 // Microsoft's linker points the program file's load configuration entry at the structure a program defines
 // as _load_config_used (the MinGW-w64 runtime defines none); MinGW's (GNU ld 2.40) leaves the entry empty,
-// and packaging/windows/pe_load_configuration.py fills it in after linking, with the size from the structure's first
-// field. MinGW-w64's winnt.h has only the older layout, without DependentLoadFlags, so the layout is written
-// out here, up to GuardFlags, the size Windows 8.1 and 10 programs have (0x94).
+// and packaging/windows/pe_load_configuration.py fills it in after linking, with the size from the
+// structure's first field. MinGW-w64's winnt.h has only the older layout, without DependentLoadFlags, so the
+// layout is written out here, up to GuardFlags, the size Windows 8.1 and 10 programs have (0x94).
 #include <windows.h>
 
 #include <cstddef>

@@ -767,7 +767,8 @@ def write_page(path, lines, parts):
 def write_nsh(path, files):
     """NSIS macros that install the given text files into the program's LICENSES folder and remove them.
     They are removed by name, so that the uninstaller takes away exactly what the installer put."""
-    nsh = ["; Made by packaging/windows/licences.py: the licence texts the installer puts beside the program.",
+    nsh = ["; Made by packaging/windows/licences.py: the licence texts the installer puts beside the"
+           " program.",
            "!macro INSTALL_LICENCES", '    SetOutPath "$INSTDIR\\LICENSES"']
     nsh += [f'    File "{os.path.abspath(file)}"' for file in files]
     nsh += ['    SetOutPath "$INSTDIR"', "!macroend", "!macro UNINSTALL_LICENCES"]

@@ -100,8 +100,8 @@ def main():
         sys.exit(f"program_imports.py: {arguments.program} imports none of the functions newer than "
                  "Windows 10's first release; the installer would check nothing")
     minimum = windows_name(minimum_version(newer))
-    lines = ["; Made by packaging/windows/program_imports.py from the import table of the program the installer"
-             " carries.",
+    lines = ["; Made by packaging/windows/program_imports.py from the import table of the program the"
+             " installer carries.",
              f'!define MINIMUM_WINDOWS "{minimum}"',
              "!macro CHECK_PROGRAM_IMPORTS"]
     for library, functions in newer:
