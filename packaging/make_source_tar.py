@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Makes a tar.gz of the program's source whose bytes depend only on the files' contents: the files git
-tracks (or, in a copy without git's records, as scripts/reproducible and scripts/in-debian make and as the
-source archive itself unpacks, every file that the top .gitignore does not exclude, by git's own rules),
-in sorted order under one top folder, each dated SOURCE_DATE_EPOCH, owned by root, with its mode reduced
-to 644 or 755.
+tracks (the list XZPD_SOURCE_FILES names, in scripts/in-debian's copy; or, in another copy without git's
+records, as scripts/reproducible makes and as the source archive itself unpacks, every file that the top
+.gitignore does not exclude, by git's own rules), in sorted order under one top folder, each dated
+SOURCE_DATE_EPOCH, owned by root, with its mode reduced to 644 or 755.
 
 Usage: make_source_tar.py SOURCE OUTPUT TOP_FOLDER
 """
@@ -25,6 +25,10 @@ def ignore_rules(source):
 
 
 def source_files(source):
+    # A copy made by scripts/in-debian comes with git's list of the files.
+    if os.environ.get("XZPD_SOURCE_FILES"):
+        with open(os.environ["XZPD_SOURCE_FILES"], "rb") as listing:
+            return sorted(name for name in listing.read().decode("utf-8").split("\0") if name)
     if os.path.exists(os.path.join(source, ".git")):
         listing = subprocess.run(["git", "-C", source, "ls-files", "-z"], check=True,
                                  capture_output=True).stdout

@@ -39,3 +39,13 @@ apt_proxy_settings() {
 apt_http_proxy() {
     apt_proxy_settings | sed -n 's/^Acquire::http::Proxy "\(.*\)";$/\1/p' | head -n 1
 }
+
+# The files of the working tree that git tracks, NUL-separated: from git, or in a copy without git's records
+# (scripts/in-debian's), from the list the copy came with.
+tracked_files() {
+    if [ -n "${XZPD_SOURCE_FILES:-}" ]; then
+        cat "$XZPD_SOURCE_FILES"
+    else
+        git ls-files -z
+    fi
+}
