@@ -10,6 +10,8 @@ of the build machine (the MinGW-w64 and GCC headers and runtime libraries). The 
 ours, and what its resource files embed belongs to whoever made each embedded file. Qt's texts are read
 from Debian's source package as it was fetched (in Qt's prefix), the packages' from /usr/share/doc. The
 build stops when a part's notice, the program's or the installer's, names no licence text or one is empty.
+The third-party parts found are checked against the SBOM that Qt's build installs (sbom/*.spdx in Qt's
+prefix): each must be there, and those only the SBOM names are listed in the build's output as not linked.
 
 Writes, all UTF-8 with a byte order mark and CR LF line ends, as Windows' Notepad wants them:
   PROGRAM_DIR/LICENSES/<part>.txt   one file per part of the program, for the zip and the installed folder
@@ -306,7 +308,8 @@ class DebianCopyright:
         # Each glob of a paragraph made into an expression of its own: python3-debian 0.1.49 (Debian 12)
         # anchors only the last glob of a Files paragraph at the end, so that its find_files_paragraph
         # lets a file configure.cmake match the glob configure when the paragraph names another glob
-        # after it (1.0.1, in Debian 13, anchors each). Matching each glob alone is right with both.
+        # after it. 1.0.1 (Debian 13) anchors none and leaves that to re.fullmatch. Each glob alone, matched
+        # whole, is right with both.
         self.files_paragraphs = [
             (paragraph, [debian.copyright.globs_to_re([glob_pattern]) for glob_pattern in paragraph.files])
             for paragraph in self.copyright.all_files_paragraphs()]
@@ -318,7 +321,7 @@ class DebianCopyright:
         """The paragraph that governs a file: the last one whose patterns match it."""
         governing = None
         for paragraph, patterns in self.files_paragraphs:
-            if any(pattern.match(path) for pattern in patterns):
+            if any(pattern.fullmatch(path) for pattern in patterns):
                 governing = paragraph
         return governing
 
@@ -527,6 +530,43 @@ class DebianPackage(Part):
 
     def licence_texts(self):
         return [self.copyright_file]
+
+
+def sbom_attributions(qt_prefix):
+    """The third-party parts of Qt that the SBOM of Qt's build lists, as (qt_attribution.json, Name) of the
+    entry each package says it was extracted from, to the names of the packages (a bundled library comes as
+    two: BundledZLIB and ZlibPrivate). None where Qt's build made none."""
+    paths = sorted(glob.glob(os.path.join(qt_prefix, "sbom", "*.spdx")))
+    if not paths:
+        return None
+    found = collections.defaultdict(list)
+    for path in paths:
+        with open(path, encoding="utf-8") as sbom:
+            text = sbom.read()
+        for package in re.split(r"^(?=PackageName: )", text, flags=re.M)[1:]:
+            comment = re.search(r"^PackageComment: <text>(.*?)</text>", package, re.S | re.M)
+            if not comment:
+                continue
+            name = re.search(r"^\s*Name: (.+)$", comment.group(1), re.M)
+            source = re.search(r"Information extracted from:\s*\n\s*\S*?/qtbase/(\S+)", comment.group(1))
+            if name and source:
+                package_name = package.split("\n", 1)[0][len("PackageName: "):]
+                found[(source.group(1), name.group(1).strip())].append(package_name)
+    return found
+
+
+def check_against_sbom(sbom, parts):
+    """Fails when a third-party part of Qt that went into the program is not in Qt's SBOM; returns the SBOM's
+    packages that did not go in."""
+    linked = set()
+    for part in parts:
+        if isinstance(part, AttributedPart) and part.folder:
+            key = (os.path.join(part.folder, "qt_attribution.json"), part.name)
+            if key not in sbom:
+                fail(f"{part.describe()} went into the program, but the SBOM of Qt's build does not list it "
+                     f"(as extracted from {key[0]})")
+            linked.add(key)
+    return sorted(package for key, packages in sbom.items() if key not in linked for package in packages)
 
 
 def check_notices(parts):
@@ -791,6 +831,11 @@ def main():
     program_parts, installer_parts = collector.collect(args.map, QtObjects(read_qt_dependencies(qt.prefix)),
                                                        args.installer_file)
     check_notices(program_parts + installer_parts)
+    sbom = sbom_attributions(qt.prefix)
+    if sbom is None:
+        fail(f"{qt.prefix} has no SBOM (sbom/*.spdx): build Qt anew with the current scripts/windows-qt")
+    for package in check_against_sbom(sbom, program_parts):
+        print(f"licences.py: Qt's SBOM lists {package}, which the program does not link")
 
     licences_dir = os.path.join(args.program_dir, "LICENSES")
     write_texts(licences_dir, program_parts)

@@ -6,8 +6,10 @@ Usage: licences_test.py LICENCES_SCRIPT [unittest options]
 """
 
 import io
+import json
 import lzma
 import os
+import shutil
 import subprocess
 import sys
 import tarfile
@@ -95,6 +97,30 @@ ICC = {"src/3rdparty/icc/qt_attribution.json": '''{"Id": "icc", "Name": "sRGB pr
        "src/3rdparty/icc/LICENSE.txt": "icc licence text"}
 
 
+def sbom_packages(attributions):
+    """Qt's SBOM as the build installs it would list every entry of these qt_attribution.json files, each as
+    TARGET_Attribution_ID, saying which file and entry it was extracted from."""
+    packages = {}
+    for name, text in attributions.items():
+        if os.path.basename(name) == "qt_attribution.json":
+            entries = json.loads(text, strict=False)
+            for entry in entries if isinstance(entries, list) else [entries]:
+                packages[f"Core_Attribution_{entry['Id']}"] = (name, entry["Name"])
+    return packages
+
+
+def write_sbom(path, packages):
+    lines = ["SPDXVersion: SPDX-2.3", "DocumentName: qtbase", "", "PackageName: qtbase",
+             "SPDXID: SPDXRef-Package-qtbase", ""]
+    for package, (json_path, name) in packages.items():
+        lines += [f"PackageName: {package}", f"SPDXID: SPDXRef-Package-qtbase-{package}",
+                  "PackageComment: <text>", f"    Name: {name}", "    Information extracted from:",
+                  f"     /src_dir/qtbase/{json_path}", "    Entry index: 0", "</text>", ""]
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as sbom:
+        sbom.write("\n".join(lines))
+
+
 def tar_xz(path, files):
     with tarfile.open(path, "w:xz") as tar:
         for name, text in files.items():
@@ -119,11 +145,12 @@ class LicencesTest(unittest.TestCase):
             readme.write("许可\n%LICENCE_LIST%\n")
 
     def run_script(self, objects=QT_OBJECTS, linked=None, machine_files=(MINGW_START_CODE,),
-                   attributions=ATTRIBUTIONS, ours=OUR_OBJECTS, build_files=None):
+                   attributions=ATTRIBUTIONS, ours=OUR_OBJECTS, build_files=None, sbom=None):
         """Runs the script on Qt objects compiled from the given files, of which the link took in those
         named in linked (all, by default), on our objects ours, on the given files of the build machine,
-        and on a Qt source with the given qt_attribution.json and licence files. build_files are written
-        into our build folder first, by their path in it."""
+        and on a Qt source with the given qt_attribution.json and licence files, whose SBOM lists the
+        packages sbom (by default every attribution; {} for no SBOM at all). build_files are written into
+        our build folder first, by their path in it."""
         for name, text in (build_files or {}).items():
             os.makedirs(os.path.dirname(os.path.join(self.build, name)), exist_ok=True)
             with open(os.path.join(self.build, name), "w", encoding="utf-8") as out:
@@ -135,6 +162,10 @@ class LicencesTest(unittest.TestCase):
                {"debian/copyright": DEBIAN_COPYRIGHT})
         with open(os.path.join(source, "qt6-base_6.4.2+dfsg-10.dsc"), "w", encoding="utf-8") as dsc:
             dsc.write("Source: qt6-base\nVersion: 6.4.2+dfsg-10\n")
+        sbom = sbom_packages(attributions) if sbom is None else sbom
+        shutil.rmtree(os.path.join(self.prefix, "sbom"), ignore_errors=True)
+        if sbom:
+            write_sbom(os.path.join(self.prefix, "sbom", "qtbase-6.4.2.spdx"), sbom)
         records = ""
         for target_object, sources in objects.items():
             target, path = target_object.split("/", 1)
@@ -174,6 +205,14 @@ class LicencesTest(unittest.TestCase):
         for text in [*texts, "nsis.txt"]:
             self.assertIn(f"LICENSES\\{text}", listed)
         self.assertIn("Portions of this software are copyright © 2023 The FreeType Project", listed)
+
+    def test_parts_that_qt_sbom_lists_but_the_link_left_out_are_named(self):
+        result = self.run_script()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        not_linked = [line for line in result.stdout.splitlines()
+                      if "which the program does not link" in line]
+        self.assertEqual(not_linked, [f"licences.py: Qt's SBOM lists Core_Attribution_{name}, which the "
+                                      "program does not link" for name in ("blank", "textless")])
 
     def test_each_part_gets_its_own_notices(self):
         pictures_qrc = {"resources/.qt/rcc/pictures.qrc":
@@ -265,6 +304,15 @@ class LicencesTest(unittest.TestCase):
              dict(linked=[*QT_OBJECTS, "Core/unrecorded.cpp.obj"]), "do not say what"),
             ("a file of the build machine no package holds", dict(machine_files=[MINGW_START_CODE, stray]),
              "no Debian package holds it"),
+            ("a third-party part that went in but that Qt's SBOM does not list",
+             dict(sbom={package: entry for package, entry in sbom_packages(ATTRIBUTIONS).items()
+                        if package != "Core_Attribution_known"}),
+             "Qt's known (Known Library) went into the program, but the SBOM of Qt's build does not list it"),
+            ("a part Qt's SBOM lists under another entry's name",
+             dict(sbom={**sbom_packages(ATTRIBUTIONS), "Core_Attribution_raster":
+                        ("src/gui/painting/qt_attribution.json", "Another rasteriser")}),
+             "Qt's raster (A rasteriser) went into the program, but the SBOM"),
+            ("a Qt without an SBOM", dict(sbom={}), "has no SBOM"),
         ]
         for what, changes, message in cases:
             with self.subTest(what):
