@@ -5,13 +5,15 @@ those functions decides. Written for the installer, as NSIS commands: the macro 
 looks for each imported function that Windows 10's first release lacks, one at a time, so that the installer
 refuses where the program cannot start, whatever version the system reports; and MINIMUM_WINDOWS, that
 Windows' name in Chinese, for its message. The readme gets the same name in place of %MINIMUM_WINDOWS%.
+Where the Qt linked in supports only a later Windows than the imports need (--supported-from), that later
+one is named instead: the check still asks only for what the program cannot start without.
 Only those functions: Wine lacks a few older ones the program imports (GetPointerFrameTouchInfo, say) and
 still starts it, binding them to stubs the program never calls.
 
 CHECK_PROGRAM_IMPORTS calls, for each library the program imports such a function from, REQUIRE_LIBRARY
 "name.dll" and then, for each of them, REQUIRE_FUNCTION "name"; the installer defines those.
 
-Usage: program_imports.py PROGRAM NSH --readme-in TEMPLATE --readme-out README
+Usage: program_imports.py PROGRAM NSH --readme-in TEMPLATE --readme-out README [--supported-from VERSION]
 """
 
 import argparse
@@ -21,7 +23,7 @@ import sys
 import pefile
 
 # The versions of Windows 10 named below, by their build number, which orders them.
-WINDOWS_10_BUILDS = {"1607": 14393, "1703": 15063, "1803": 17134}
+WINDOWS_10_BUILDS = {"1607": 14393, "1703": 15063, "1803": 17134, "1809": 17763}
 
 # Functions a program may import that Windows 10's first release (1507) lacks, with the version of Windows 10
 # that brought each: the minimum supported client on the function's page in Microsoft's documentation. Most
@@ -93,13 +95,18 @@ def main():
     parser.add_argument("nsh")
     parser.add_argument("--readme-in", required=True, help="the readme with %%MINIMUM_WINDOWS%% in it")
     parser.add_argument("--readme-out", required=True)
+    parser.add_argument("--supported-from", choices=sorted(WINDOWS_10_BUILDS),
+                        help="the oldest Windows 10 version the Qt linked in supports")
     arguments = parser.parse_args()
 
     newer = newer_imports(imports(arguments.program))
     if not newer:
         sys.exit(f"program_imports.py: {arguments.program} imports none of the functions newer than "
                  "Windows 10's first release; the installer would check nothing")
-    minimum = windows_name(minimum_version(newer))
+    minimum = minimum_version(newer)
+    if arguments.supported_from and WINDOWS_10_BUILDS[arguments.supported_from] > WINDOWS_10_BUILDS[minimum]:
+        minimum = arguments.supported_from
+    minimum = windows_name(minimum)
     lines = ["; Made by packaging/windows/program_imports.py from the import table of the program the"
              " installer carries.",
              f'!define MINIMUM_WINDOWS "{minimum}"',
