@@ -47,6 +47,8 @@ SYMBOLS_NAME = PROGRAM_NAME + ".debug"
 # installer's list is made from.
 KNOWN_NEWER_IMPORTS = {("USER32.DLL", "GetDpiForWindow"): "1607",
                        ("USER32.DLL", "SetProcessDpiAwarenessContext"): "1703"}
+# The oldest Windows that Qt 6.8, which the program links, supports (Qt's list of supported platforms).
+QT_SUPPORTED_FROM = "1809"
 # The supportedOS ids of the Windows versions before 10, on which the program cannot start.
 OLDER_WINDOWS = {"Windows 8.1": "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
                  "Windows 8": "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
@@ -134,6 +136,18 @@ class ProgramFileTest(unittest.TestCase):
         for runtime in ("libgcc_s_seh-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll"):
             self.assertNotIn(runtime, libraries)
 
+    def test_every_imported_library_is_explained(self):
+        """docs/windows-imports.md says which code needs each library the program imports, and lists no
+        other."""
+        with open(os.path.join(SOURCE, "docs", "windows-imports.md"), encoding="utf-8") as doc:
+            rows = re.findall(r"(?m)^\| (`.+?`) \|", doc.read())
+        explained = {name.lower() for row in rows for name in re.findall(r"`([^`]+)`", row)}
+        imported = {name.lower() for name in self.program.imports()}
+        self.assertEqual(sorted(imported - explained), [],
+                         "imported, but docs/windows-imports.md does not say why")
+        self.assertEqual(sorted(explained - imported), [],
+                         "no longer imported: take it out of docs/windows-imports.md")
+
     def test_icon_in_every_size_windows_shows(self):
         resources = self.program.resources()
         self.assertIn(RT_GROUP_ICON, resources)
@@ -159,7 +173,8 @@ class ProgramFileTest(unittest.TestCase):
     def test_installer_looks_for_the_newer_functions_and_names_the_windows_they_need(self):
         """The installer's list holds each imported function that Windows 10's first release lacks, under its
         library, and nothing the program does not import; the installer and the readme name, as the oldest
-        Windows the program runs on, the version of Windows 10 that brought the newest of them."""
+        Windows the program runs on, the version of Windows 10 that brought the newest of them, or Qt 6.8's
+        oldest supported Windows, 10 1809, where that is later."""
         program_imports = load_program_imports()
         with open(os.path.join(BUILD, "program-imports.nsh"), encoding="utf-8") as listing:
             nsh = listing.read()
@@ -176,10 +191,10 @@ class ProgramFileTest(unittest.TestCase):
 
         builds = program_imports.WINDOWS_10_BUILDS
         versions = {program_imports.NEWER_THAN_WINDOWS_10[pair] for pair in newer}
-        newest = max(versions, key=builds.__getitem__)
+        newest = max([*versions, QT_SUPPORTED_FROM], key=builds.__getitem__)
         minimum = re.fullmatch(r'!define MINIMUM_WINDOWS "Windows 10 版本 (\w+)"',
                                re.search(r"(?m)^!define MINIMUM_WINDOWS .*$", nsh).group(0)).group(1)
-        self.assertEqual(minimum, newest, "the installer's minimum is not what the newest import needs")
+        self.assertEqual(minimum, newest, "the installer's minimum is not what the newest import or Qt needs")
         with zipfile.ZipFile(os.path.join(DIST, f"xingzuo-peidui-{VERSION}-windows-x64.zip")) as archive:
             readme = archive.read("README.txt").decode("utf-8-sig")
         [requirement] = re.findall(r"(?m)^  64 位 .*$", readme)
@@ -278,7 +293,26 @@ LINKED_CODE = [
     ("the MinGW-w64 runtime", r"mainCRTStartup", "mingw-w64.txt"),
 ]
 # Of those, the ones the program cannot do without, so that the table is seen to be checked.
-ALWAYS_LINKED = {"FreeType", "HarfBuzz", "libpng", "Qt", "the GCC runtime (libstdc++)", "the MinGW-w64 runtime"}
+ALWAYS_LINKED = {"HarfBuzz", "libpng", "zlib", "FreeType's rasteriser in qgrayraster.c", "Qt",
+                 "the GCC runtime (libstdc++)", "the MinGW-w64 runtime"}
+
+# Code of Qt that the window does not use and that Qt for Windows is built without, with a symbol of each:
+# the MIME database with the MIME list Qt Core would embed, regular expressions with PCRE2, the file and
+# colour dialogs, the XML stream reader.
+NOT_LINKED = [
+    ("the MIME database", r"\w*13QMimeDatabase\w*"),
+    ("the MIME list", r"\w*mimetype_database\w*"),
+    ("PCRE2", r"pcre2_compile\w*"),
+    ("QRegularExpression", r"\w*18QRegularExpression\w*"),
+    ("the file dialog", r"\w*11QFileDialog\w*"),
+    ("the colour dialog", r"\w*12QColorDialog\w*"),
+    ("the XML stream reader", r"\w*16QXmlStreamReader\w*"),
+]
+
+
+def program_symbols():
+    return set(re.findall(r"(?m) [A-Za-z] (\S+)$", subprocess.run(
+        ["x86_64-w64-mingw32-nm", UNSTRIPPED], check=True, capture_output=True, text=True).stdout))
 
 
 def is_windows_text(data):
@@ -307,8 +341,7 @@ class PackagesTest(unittest.TestCase):
         self.assertNotIn("%LICENCE_LIST%", self.readme)
 
     def test_every_linked_part_has_its_licence_text(self):
-        symbols = set(re.findall(r"(?m) [A-Za-z] (\S+)$", subprocess.run(
-            ["x86_64-w64-mingw32-nm", UNSTRIPPED], check=True, capture_output=True, text=True).stdout))
+        symbols = program_symbols()
         linked = set()
         for whose, symbol, text in LINKED_CODE:
             if any(re.fullmatch(symbol, name) for name in symbols):
@@ -318,13 +351,20 @@ class PackagesTest(unittest.TestCase):
                     self.assertIn(f"LICENSES\\{text}", self.readme, f"the readme does not list {whose}")
         self.assertLessEqual(ALWAYS_LINKED, linked, "symbols the program must have were not found")
 
+    def test_leaves_out_what_the_window_does_not_use(self):
+        symbols = program_symbols()
+        for what, symbol in NOT_LINKED:
+            with self.subTest(what):
+                self.assertFalse([name for name in symbols if re.fullmatch(symbol, name)][:3],
+                                 f"{what} is linked in")
+
     def test_licence_texts(self):
         with open(os.path.join(SOURCE, "LICENSE"), "rb") as ours:
             self.assertEqual(self.licences["xingzuo-peidui.txt"].decode("utf-8-sig").replace("\r\n", "\n"),
                              ours.read().decode("utf-8"))
         for text, wanted in (("LGPL-3.0.txt", "GNU LESSER GENERAL PUBLIC LICENSE"),
                              ("GPL-3.0.txt", "GNU GENERAL PUBLIC LICENSE"),
-                             ("Qt.txt", "The Qt Company"), ("freetype.txt", "The FreeType Project LICENSE"),
+                             ("Qt.txt", "The Qt Company"), ("grayraster.txt", "The FreeType Project LICENSE"),
                              ("gcc-mingw-w64.txt", "GCC RUNTIME LIBRARY EXCEPTION"),
                              ("mingw-w64.txt", "mingw-w64-libraries/winpthreads"),
                              ("qt6-translations.txt", "Qt-1.0 exception")):
