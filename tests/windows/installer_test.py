@@ -77,7 +77,7 @@ class InstallerTest(unittest.TestCase):
         self.shortcut = os.path.join(users, user, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
                                      "Programs", TITLE + ".lnk")
         self.windows_folder = "C:" + self.folder[len(prefix.windows_path()):].replace("/", "\\")
-        # Wine's %TEMP%: users/NAME/Temp in Wine 8 (Debian 12), users/NAME/AppData/Local/Temp in Wine 10.
+        # Wine's %TEMP% (users/NAME/AppData/Local/Temp in Wine 10; users/NAME/Temp in Wine 8).
         temp = prefix.wine("cmd", "/c", "echo %TEMP%").stdout.strip()
         self.assertRegex(temp, r"^C:\\users\\", "Wine's %TEMP%")
         self.temp = prefix.windows_path(*temp[3:].split("\\"))

@@ -83,9 +83,8 @@ class PortableExecutable:
         return found
 
     def dependent_load_flags(self):
-        """The load configuration's DependentLoadFlags, which pefile 2023.2.7 (Debian 12) calls Reserved1."""
-        load_config = self.pe.DIRECTORY_ENTRY_LOAD_CONFIG.struct
-        return getattr(load_config, "DependentLoadFlags", getattr(load_config, "Reserved1", None))
+        """The load configuration's DependentLoadFlags."""
+        return self.pe.DIRECTORY_ENTRY_LOAD_CONFIG.struct.DependentLoadFlags
 
 
 def load_program_imports():
