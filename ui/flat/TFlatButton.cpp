@@ -2,11 +2,11 @@
 // place it, so pictures drawn for the original window line up the same.
 #include "TFlatButton.h"
 
-#include <qdrawutil.h>
-
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include "FlatPainting.h"
 
 TFlatButton::TFlatButton(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
@@ -81,10 +81,10 @@ void TFlatButton::paintEvent(QPaintEvent*) {
         QPalette edge;
         edge.setColor(QPalette::Light, colorHighLight_);
         edge.setColor(QPalette::Dark, colorShadow_);
-        qDrawShadePanel(&painter, rect(), edge, isDown());
+        FlatPainting::drawEdge(&painter, rect(), edge, isDown());
     } else {
         painter.fillRect(rect(), color());
-        qDrawPlainRect(&painter, rect(), colorBorder_);
+        FlatPainting::drawFrame(&painter, rect(), colorBorder_);
     }
     if (!glyph_.isNull())
         painter.drawPixmap(QRect(glyphPosition() + (isDown() ? QPoint(1, 1) : QPoint()), glyphSize()),
