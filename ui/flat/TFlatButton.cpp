@@ -2,11 +2,11 @@
 // place it, so pictures drawn for the original window line up the same.
 #include "TFlatButton.h"
 
-#include <qdrawutil.h>
-
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include "FlatPainting.h"
 
 TFlatButton::TFlatButton(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
@@ -81,14 +81,18 @@ void TFlatButton::paintEvent(QPaintEvent*) {
         QPalette edge;
         edge.setColor(QPalette::Light, colorHighLight_);
         edge.setColor(QPalette::Dark, colorShadow_);
-        qDrawShadePanel(&painter, rect(), edge, isDown());
+        FlatPainting::drawEdge(&painter, rect(), edge, isDown());
     } else {
         painter.fillRect(rect(), color());
-        qDrawPlainRect(&painter, rect(), colorBorder_);
+        FlatPainting::drawFrame(&painter, rect(), colorBorder_);
     }
-    if (!glyph_.isNull())
-        painter.drawPixmap(QRect(glyphPosition() + (isDown() ? QPoint(1, 1) : QPoint()), glyphSize()),
-                           glyph_);
+    if (glyph_.isNull()) return;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Qt 6.8 rounds a scaled picture's place to whole device pixels unless antialiased (Qt 6.4 did not),
+    // which at 125 % moves the glyph by a device pixel.
+    painter.setRenderHint(QPainter::Antialiasing);
+#endif
+    painter.drawPixmap(QRect(glyphPosition() + (isDown() ? QPoint(1, 1) : QPoint()), glyphSize()), glyph_);
 }
 
 // Qt 6.4 holds back the leave event while a mouse button is down on the button, so underMouse() stays true

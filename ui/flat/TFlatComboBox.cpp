@@ -3,8 +3,6 @@
 // field, whatever the desktop style.
 #include "TFlatComboBox.h"
 
-#include <qdrawutil.h>
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
@@ -17,6 +15,8 @@
 #include <QStyleOptionComplex>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
+
+#include "FlatPainting.h"
 
 namespace {
 
@@ -249,7 +249,7 @@ void TFlatComboBox::changeEvent(QEvent* event) {
 void TFlatComboBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), fieldFill().color);
-    qDrawPlainRect(&painter, rect(), colorBorder_);
+    FlatPainting::drawFrame(&painter, rect(), colorBorder_);
     const QRect box = arrowBoxRect(rect());
     painter.fillRect(box, colorArrowBackground_);
     // A down-pointing triangle, 7 pixels wide and 4 high, built from rows so that it is pixel-exact.

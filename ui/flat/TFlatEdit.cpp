@@ -3,11 +3,11 @@
 // whose text colour is kept to the one that goes with the fill.
 #include "TFlatEdit.h"
 
-#include <qdrawutil.h>
-
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+
+#include "FlatPainting.h"
 
 TFlatEdit::TFlatEdit(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
@@ -75,7 +75,7 @@ void TFlatEdit::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
         painter.fillRect(rect(), currentFill().color);
-        qDrawPlainRect(&painter, rect(), colorBorder_);
+        FlatPainting::drawFrame(&painter, rect(), colorBorder_);
     }
     QLineEdit::paintEvent(event);
 }

@@ -1,9 +1,9 @@
 // The group box paints its fill itself; child labels paint no background, so the fill shows through them.
 #include "TFlatGroupBox.h"
 
-#include <qdrawutil.h>
-
 #include <QPainter>
+
+#include "FlatPainting.h"
 
 TFlatGroupBox::TFlatGroupBox(QWidget* parent) : QWidget(parent) {}
 
@@ -31,7 +31,7 @@ void TFlatGroupBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!transparent_) painter.fillRect(rect(), color_);
     if (border_ == brFull)
-        qDrawPlainRect(&painter, rect(), colorBorder_);
+        FlatPainting::drawFrame(&painter, rect(), colorBorder_);
     else
         painter.fillRect(QRect(0, 0, width(), 1), colorBorder_);
 }

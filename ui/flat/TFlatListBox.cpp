@@ -2,11 +2,16 @@
 // rows (through a delegate); QListWidget still provides the items and their accessibility.
 #include "TFlatListBox.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
+
+#include "FlatPainting.h"
 
 namespace {
 
@@ -43,10 +48,43 @@ private:
     TFlatListBox* list_;
 };
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+// Qt 6.8's styles draw a plain frame with qDrawPlainRect, which at 125 % or 150 % ends the frame a device
+// pixel inside the list's right and bottom edges; this style draws it with the flat controls' own frame.
+class FlatListStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (element == CE_ShapedFrame && frame && frame->frameShape == QFrame::Box &&
+            !(frame->state & (State_Sunken | State_Raised))) {
+            // The colour Qt's styles take for a plain frame.
+            const QPalette::ColorRole role = widget ? widget->foregroundRole() : QPalette::WindowText;
+            FlatPainting::drawFrame(painter, frame->rect, frame->palette.color(role), frame->lineWidth);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+// The one style of every list box: made with the first, it goes with the application, after the windows.
+QStyle* flatListStyle() {
+    static QPointer<FlatListStyle> style;
+    if (!style) {
+        style = new FlatListStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+#endif
+
 }  // namespace
 
 TFlatListBox::TFlatListBox(QWidget* parent) : QListWidget(parent) {
     // The border: a plain one-pixel frame, in ColorBorder (see initStyleOption).
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    setStyle(flatListStyle());
+#endif
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     // The fill below the rows is the list's own background, painted before its frame. Were it the viewport's,
