@@ -362,6 +362,9 @@ class FontTest(unittest.TestCase):
     window's list names) but with another CJK font: the window finds that font and draws Chinese."""
 
     def test_chinese_drawn_with_an_unlisted_cjk_font(self):
+        # Without it the configuration below shows Wine no font at all, and the test fails for that.
+        self.assertTrue(os.path.exists(DROID_SANS_FALLBACK), f"{DROID_SANS_FALLBACK} is missing: scripts/deps "
+                        "windows installs fonts-droid-fallback")
         folder = os.path.join(desktop.folder, "fonts")
         os.makedirs(folder)
         # Wine finds the host's fonts through fontconfig, and remembers them in its prefix: a prefix of
