@@ -16,6 +16,7 @@ Usage: installer_test.py DIST APP_ID VERSION WINDOW_TEXTS [unittest options]
 
 import glob
 import os
+import re
 import shutil
 import sys
 import unittest
@@ -234,11 +235,20 @@ class InstallerTest(unittest.TestCase):
                          "NSIS's own branding")
         # Its default button goes on to the folder page, which installs nothing until its own is pressed.
         installer.press("Return")
-        self.wait_for_page(installer, ("Static", FOLDER_PAGE_HEADER), ("Edit", self.windows_folder))
+        controls = self.wait_for_page(installer, ("Static", FOLDER_PAGE_HEADER),
+                                      ("Edit", self.windows_folder))
         self.assertEqual(self.files(), [], "installed on leaving the licence page")
+        [required] = [float(found.group(1)) for kind, text in controls
+                      if (found := re.fullmatch(r"所需空间[:：]\s*([0-9.]+)\s*MB", text))]
         installer.press("Return")
         wait_for("the files to be installed", lambda: PROGRAM_FILE in self.files() and
                  os.path.exists(os.path.join(self.folder, "uninstall.exe")), START_DEADLINE)
+        # The space the page said it needs is what the files it installs take (NSIS counts each file in
+        # whole kilobytes and shows tenths of a megabyte; the uninstaller it writes is not counted).
+        kilobytes = sum(-(-os.path.getsize(os.path.join(root, name)) // 1024)
+                        for root, _, names in os.walk(self.folder)
+                        for name in names if name != "uninstall.exe")
+        self.assertAlmostEqual(required, kilobytes / 1024, delta=0.1, msg="the folder page's 所需空间")
 
     def test_installing_over_an_earlier_install_keeps_one_entry(self):
         self.assertEqual(self.install(), 0)
