@@ -5,7 +5,8 @@ drive the program from outside, one module an idea:
     waiting     polling until something holds, with a deadline
     images      pictures as RGB(A) pixels, read from and written to PNG files
     desktop     the private desktop: X servers, a session bus, the accessibility bus, stand-in URL openers
-    program     one run of a program on the desktop: its X window, clicks and keys, its picture, its close
+    program     one run of a program on the desktop: its X window and popups, clicks and keys, its picture,
+                its move and close
     wine        a Wine prefix, and Windows programs run in it on the desktop
     core_texts  the core's texts, from the print_pairing tool
     runner      the main of a test file

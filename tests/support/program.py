@@ -1,14 +1,14 @@
 """One run of a program on the private desktop, driven from outside as a user and a window manager drive
-it: started with a stand-in URL opener first on PATH, its X window found by its process id, clicked and
-typed into, pictured, closed with the window manager's close request, and ended with everything it
-started, however detached."""
+it: started with a stand-in URL opener first on PATH, its X window found by its process id (and its menus
+and drop-down lists), clicked and typed into, pictured, moved and closed as a window manager moves and
+closes it, and ended with everything it started, however detached."""
 
 import os
 import select
 import subprocess
 import time
 
-from Xlib import X
+from Xlib import X, Xutil
 from Xlib.error import XError
 
 from . import processes
@@ -158,6 +158,32 @@ class Program:
         """Waits for the program's window on the X server, and returns it; not for its first paint."""
         self.window = wait_for("the program's window on the X server", self.find_window, timeout)
         return self.window
+
+    def popups(self):
+        """The program's menus and drop-down lists on the screen: its mapped windows that bypass the window
+        manager (override-redirect), each as (x, y, width, height) on the screen."""
+        root = self.x_server.display.screen().root
+        found = []
+        for window in root.query_tree().children:
+            try:
+                attributes = window.get_attributes()
+                if (attributes.override_redirect and attributes.map_state == X.IsViewable
+                        and self.owns(window)):
+                    corner, geometry = root.translate_coords(window, 0, 0), window.get_geometry()
+                    found.append((corner.x, corner.y, geometry.width, geometry.height))
+            except XError:  # a window that has just gone away
+                continue
+        return found
+
+    def move_to(self, x, y):
+        """Moves the window's client area to x, y on the screen, as a window manager moves it. Wine follows
+        such a move only in the normal state, which a window manager announces in WM_STATE and no window
+        manager runs here: the state is announced first."""
+        xdisplay = self.x_server.display
+        wm_state = xdisplay.intern_atom("WM_STATE")
+        self.window.change_property(wm_state, wm_state, 32, [Xutil.NormalState, X.NONE])
+        self.window.configure(x=x, y=y)
+        xdisplay.sync()
 
     @property
     def origin(self):

@@ -2,7 +2,8 @@
 """The Windows program under Wine, run as a Windows user runs it, on a private desktop with a private Wine
 prefix (tests/support: desktop, wine): its window and what it draws, a reading chosen with real input, the
 close-time page handed to the Windows shell, a Windows without Chinese system fonts, the window at 125%,
-150% and 200% display scaling, and the window under a Chinese locale. The installer has tests of its own
+150% and 200% display scaling, the window under a Chinese locale, and the drop-down lists and context menus
+under Windows 10 and 11, which Qt draws in different styles. The installer has tests of its own
 (installer_test.py).
 
 Wine exposes nothing of what Qt draws, so the window is read by its pixels: the reading is compared with
@@ -18,11 +19,12 @@ Usage: wine_test.py DIST LINUX_PROGRAM PRINT_PAIRING FORM [unittest options]
 
 import math
 import os
+import re
 import shutil
 import sys
 import time
 import unittest
-from collections import namedtuple
+from collections import Counter, namedtuple
 from xml.etree import ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -48,7 +50,7 @@ TEAL, PURPLE, YELLOW, MONEY_GREEN = (0, 128, 128), (128, 0, 128), (255, 255, 0),
 FLAT_BORDER = (160, 150, 131)  # the flat controls' border where the form sets none
 CLIENT_SIZE = LAYOUT_PIXELS = YOUR_NAME_LABEL_START = YOUR_SIGN_LABEL_START = None
 YOUR_NAME_FIELD = YOUR_SIGN_FIELD = TA_SIGN_FIELD = START_BUTTON = RESULT_LIST_INSIDE = None
-FRAMES = PICTURES = None
+FRAMES = PICTURES = PLACES = ITEM_HEIGHTS = None
 ROW_HEIGHT = 17
 Rect = namedtuple("Rect", "x y width height")
 
@@ -58,9 +60,11 @@ def read_layout(form):
     layout's colours, the labels whose glyphs are compared, the middle of each control a test clicks, each
     one-pixel frame with its colour, and where the pictures are drawn."""
     global CLIENT_SIZE, LAYOUT_PIXELS, YOUR_NAME_LABEL_START, YOUR_SIGN_LABEL_START, YOUR_NAME_FIELD, \
-        YOUR_SIGN_FIELD, TA_SIGN_FIELD, START_BUTTON, RESULT_LIST_INSIDE, FRAMES, PICTURES
-    places = {}  # each control's Rect by its name
+        YOUR_SIGN_FIELD, TA_SIGN_FIELD, START_BUTTON, RESULT_LIST_INSIDE, FRAMES, PICTURES, PLACES, \
+        ITEM_HEIGHTS
+    places = PLACES = {}  # each control's Rect by its name
     borders = {}  # each control's ColorBorder, where the form sets one
+    ITEM_HEIGHTS = {}  # the height of a chooser's rows in its drop-down list, by the chooser's name
 
     def place_children(parent, parent_x, parent_y):
         for widget in parent.findall("widget"):
@@ -71,6 +75,9 @@ def read_layout(form):
             if border is not None:
                 borders[widget.get("name")] = tuple(int(border.find(part).text)
                                                     for part in ("red", "green", "blue"))
+            item_height = widget.find("property[@name='ItemHeight']/number")
+            if item_height is not None:
+                ITEM_HEIGHTS[widget.get("name")] = int(item_height.text)
             place_children(widget, parent_x + x, parent_y + y)
 
     def middle(name):
@@ -218,6 +225,34 @@ def picture_difference(shot, scale, origin, size, art, area):
     if count < 3000:
         raise AssertionError(f"only {count // 3} opaque pixels of the art to compare")
     return total / count
+
+
+def fill_ink(shot, area):
+    """The pixels of area (x, y, width, height) unlike its commonest colour, its fill: the text on it."""
+    x0, y0, width, height = area
+    fill = Counter(shot.pixel(x0 + x, y0 + y) for y in range(height) for x in range(width)).most_common(1)
+    return ink_mask(shot, area, fill[0][0])
+
+
+def text_ink(shot, area, width=60):
+    """The text in area (see fill_ink) in the first `width` columns from its leftmost inked one, moved to
+    start at 0, 0: so that a text drawn in two places (a list's row and the field it is chosen into) compares
+    alike."""
+    mask = fill_ink(shot, area)
+    if not mask:
+        return frozenset()
+    left = min(x for x, _ in mask)
+    start = {(x, y) for x, y in mask if x < left + width}
+    top = min(y for _, y in start)
+    return frozenset((x - left, y - top) for x, y in start)
+
+
+def lies_inside(rect, outer):
+    """Whether the rectangle (x, y, width, height) lies wholly within outer."""
+    x, y, width, height = rect
+    outer_x, outer_y, outer_width, outer_height = outer
+    return (outer_x <= x and outer_y <= y and x + width <= outer_x + outer_width
+            and y + height <= outer_y + outer_height)
 
 
 # ---- The desktop, the prefix and the programs on them ----
@@ -486,6 +521,188 @@ class LocaleTest(unittest.TestCase):
         for phase, shot in enumerate(ordered):
             shot.save(os.path.join(ARTIFACTS, f"wine-{name}-{phase}.png"))
         return ordered
+
+
+class PopupTest(unittest.TestCase):
+    """The choosers' drop-down lists and the edit fields' context menus, which Qt's platform style draws,
+    under Windows 10 and Windows 11: the style Qt picks for each, and each popup wholly on the screen, also
+    where the window has been moved against the screen's bottom-right corner, opened, used and closed with
+    real input."""
+
+    # Wine's Windows versions, the builds they report, and the style Qt picks there: windows11 from build
+    # 22000 on (the build Qt reads with RtlGetVersion), windowsvista below. windows11 draws its popups
+    # rounded, on a see-through window, so that at a popup's top-left corner the screen shows what lay there
+    # before (the bottom-right corner lies in the popup's shadow); windowsvista draws a square frame there.
+    STYLES = [
+        ("win10", range(10240, 22000), "windowsvista", False),
+        ("win11", range(22000, 100000), "windows11", True),
+    ]
+    # Where the popup's control lies: where the window opens, or moved with the control's bottom-right corner
+    # this far from the screen's, where a list or a menu has no room to open below it or to its right.
+    CORNER_GAP = 24
+    # The chooser, whether the window is moved to the corner first, how its list is opened, and the row of
+    # the list picked (none is chosen before, so no row is marked when the list opens). In this order, in one
+    # run of the program: the window opens where it places itself, and then it is moved.
+    LIST_CASES = [
+        ("FlatComboBox1", False, "a click on the arrow box", 2),
+        ("FlatComboBox2", True, "Alt+Down in the field", 5),
+    ]
+    # The edit field, and whether the window is moved to the corner first; in this order, as above.
+    MENU_CASES = [("FlatEdit1", False), ("FlatEdit2", True)]
+
+    def windows_program_on(self, version, builds):
+        """Has the shared prefix report the Windows version (back to Windows 10 after the test) and starts
+        the program there."""
+        prefix.set_registry(r"HKCU\Software\Wine", "Version", version)
+        self.addCleanup(prefix.set_registry, r"HKCU\Software\Wine", "Version", "win10")
+        reported = prefix.wine("cmd", "/c", "ver").stdout
+        build = re.search(r"Microsoft Windows \[?(?:Version )?10\.0\.(\d+)", reported)
+        self.assertIsNotNone(build, f"Wine's {version} reports: {reported!r}")
+        self.assertIn(int(build[1]), builds, f"the build Wine's {version} reports")
+        program = windows_program()
+        wait_until_painted(program)
+        return program
+
+    @staticmethod
+    def on_screen(program, place):
+        """A control's place (a Rect in the window) on the screen, as (x, y, width, height)."""
+        return program.origin[0] + place.x, program.origin[1] + place.y, place.width, place.height
+
+    def move_near_corner(self, program, place):
+        """Moves the window so that the control at place lies CORNER_GAP from the screen's bottom-right
+        corner; the window reaches past the screen's edges then."""
+        screen_width, screen_height = desktop.x_server.size
+        program.move_to(screen_width - self.CORNER_GAP - place.x - place.width,
+                        screen_height - self.CORNER_GAP - place.y - place.height)
+        wait_for("the window where it was moved", lambda: program.origin[0] + place.x + place.width
+                 == screen_width - self.CORNER_GAP)
+
+    def open_popup(self, program, what, act):
+        """Acts (real input), waits for the one popup that opens, checks that it lies wholly on the screen and
+        returns where it is and its picture once painted."""
+        self.assertEqual(program.popups(), [], f"before {what}: a popup left open")
+        act()
+        popups = wait_for(what, program.popups)
+        self.assertEqual(len(popups), 1, f"{what}: popups on the screen")
+        popup, screen = popups[0], (0, 0, *desktop.x_server.size)
+        if not lies_inside(popup, screen):
+            program.press("Escape")  # closed, for the cases after
+            self.fail(f"{what} at {popup} reaches off the screen {screen}")
+        last = []
+
+        def painted():
+            shot = desktop.x_server.grab(popup[:2], popup[2:])
+            done = bool(last) and shot.pixels == last[0].pixels
+            last[:] = [shot]
+            return shot if done else None
+
+        return popup, wait_for(f"{what} to be painted", painted)
+
+    def assert_style(self, what, popup, shot, before, style, see_through):
+        """The corner of a popup opened over the window, against what lay there: before is where the window
+        was and its picture before the popup opened."""
+        x, y, width, height = popup
+        (window_x, window_y), window_before = before
+        corner, under = shot.pixel(0, 0), window_before.pixel(x - window_x, y - window_y)
+        shows_through = corner == under
+        square = corner == shot.pixel(width // 2, 0) == shot.pixel(0, height // 2) != under
+        self.assertEqual((shows_through, square), (see_through, not see_through),
+                         f"{what} in {style}: its top-left corner {corner}, what lay there {under}, "
+                         f"the middle of its top and left edges {shot.pixel(width // 2, 0)} "
+                         f"{shot.pixel(0, height // 2)}")
+
+    def test_drop_down_list_on_the_screen_and_a_row_picked_with_the_mouse(self):
+        for version, builds, style, see_through in self.STYLES:
+            program = self.windows_program_on(version, builds)
+            try:
+                for name, moved, how, row in self.LIST_CASES:
+                    with self.subTest(version=version, chooser=name, moved=moved):
+                        self.assert_list(program, name, moved, how, row, style, see_through)
+            finally:
+                program.stop()
+
+    @staticmethod
+    def open_list(program, place, how):
+        """Opens the drop-down list of the chooser at place: with a click on its arrow box, or from the
+        keyboard in its field, which a click gives the focus."""
+        if how == "a click on the arrow box":
+            program.click_at(place.x + place.width - 8, place.y + place.height // 2)
+        else:
+            program.click_at(place.x + place.width // 3, place.y + place.height // 2)
+            program.press("alt+Down")
+
+    def assert_list(self, program, name, moved, how, row, style, see_through):
+        place, item_height = PLACES[name], ITEM_HEIGHTS[name]
+        if moved:
+            self.move_near_corner(program, place)
+        else:
+            before = program.origin, program.screenshot()
+        what = f"{name}'s list opened with {how}"
+        popup, shot = self.open_popup(program, what, lambda: self.open_list(program, place, how))
+        shot.save(os.path.join(ARTIFACTS, f"wine-{style}-{name}-list.png"))
+        # Its rows, from the first line of text, left of the scroll bar and within the frame; one is picked,
+        # and the list closes. What was seen is judged after, so that a fault leaves no list open.
+        text_area = (2, 2, popup[2] - 32, popup[3] - 4)
+        first = min(y for _, y in fill_ink(shot, text_area))
+        rows = [(2, 2 + first + index * item_height - 1, popup[2] - 32, item_height)
+                for index in range((popup[3] - 4 - first + 1) // item_height)]
+        self.assertGreater(len(rows), row, f"{what}: rows seen")
+        program.click_at(popup[0] - program.origin[0] + popup[2] // 3,
+                         popup[1] - program.origin[1] + rows[row][1] + item_height // 2)
+        wait_for(f"{what} to close once a row is picked", lambda: not program.popups())
+        field = self.on_screen(program, place)
+        text = (field[0] + 2, field[1] + 2, field[2] - 20, field[3] - 4)
+        shown = text_ink(desktop.x_server.grab(text[:2], text[2:]), (0, 0, *text[2:]))
+
+        if not moved:
+            self.assert_style(what, popup, shot, before, style, see_through)
+        # Against the chooser: from its left edge, below it, or above it where the screen has no room below.
+        self.assertLessEqual(abs(popup[0] - field[0]), 2, f"{what} at {popup}: not from the left edge of the "
+                             f"chooser at {field}")
+        if moved:
+            self.assertLessEqual(abs(popup[1] + popup[3] - field[1]), 2, f"{what} at {popup}: not just above "
+                                 f"the chooser at {field}")
+        else:
+            self.assertLessEqual(abs(popup[1] - (field[1] + field[3])), 2, f"{what} at {popup}: not just "
+                                 f"below the chooser at {field}")
+        # The chooser's field shows the row's text, and no other row's.
+        scores = [likeness(shown, text_ink(shot, area)) for area in rows]
+        self.assertEqual(max(range(len(scores)), key=scores.__getitem__), row,
+                         f"{name}: the row its field shows, likeness to each row: {scores}")
+        self.assertGreater(scores[row], 0.9, f"{name}: the picked row's text as its field shows it")
+
+    def test_context_menu_on_the_screen_and_closed_with_escape(self):
+        for version, builds, style, see_through in self.STYLES:
+            program = self.windows_program_on(version, builds)
+            try:
+                for name, moved in self.MENU_CASES:
+                    with self.subTest(version=version, field=name, moved=moved):
+                        self.assert_menu(program, name, moved, style, see_through)
+            finally:
+                program.stop()
+
+    def assert_menu(self, program, name, moved, style, see_through):
+        place = PLACES[name]
+        if moved:
+            self.move_near_corner(program, place)
+        else:
+            before = program.origin, program.screenshot()
+        middle = (place.x + place.width // 2, place.y + place.height // 2)
+        what = f"{name}'s context menu"
+        popup, shot = self.open_popup(program, what, lambda: program.click_at(*middle, button=3))
+        shot.save(os.path.join(ARTIFACTS, f"wine-{style}-{name}-menu.png"))
+        program.press("Escape")
+        wait_for(f"{what} to close on Escape", lambda: not program.popups())
+        # What was seen is judged now that the menu has closed, so that a fault leaves no menu open.
+        self.assertGreater(len(fill_ink(shot, (4, 4, popup[2] - 8, popup[3] - 8))), 200,
+                           f"{what}: no entries drawn")
+        if not moved:
+            self.assert_style(what, popup, shot, before, style, see_through)
+        # By the pointer: the menu opens from where it was clicked, or reaches back to there from the edge.
+        pointer = (program.origin[0] + middle[0], program.origin[1] + middle[1])
+        around = (popup[0] - 4, popup[1] - 4, popup[2] + 8, popup[3] + 8)
+        self.assertTrue(lies_inside((*pointer, 1, 1), around), f"{what} at {popup}, away from the click at "
+                        f"{pointer}")
 
 
 if __name__ == "__main__":
