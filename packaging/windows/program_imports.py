@@ -27,7 +27,8 @@ WINDOWS_10_BUILDS = {"1607": 14393, "1703": 15063, "1803": 17134, "1809": 17763}
 
 # Functions a program may import that Windows 10's first release (1507) lacks, with the version of Windows 10
 # that brought each: the minimum supported client on the function's page in Microsoft's documentation. Most
-# are user32's per-monitor DPI functions, which Qt imports.
+# are user32's per-monitor DPI functions, which Qt imports; Qt Core names its threads with kernel32's
+# SetThreadDescription.
 NEWER_THAN_WINDOWS_10 = {
     ("USER32.DLL", "AdjustWindowRectExForDpi"): "1607",
     ("USER32.DLL", "AreDpiAwarenessContextsEqual"): "1607",
@@ -47,6 +48,9 @@ NEWER_THAN_WINDOWS_10 = {
     ("USER32.DLL", "GetSystemDpiForProcess"): "1803",
     ("USER32.DLL", "GetThreadDpiHostingBehavior"): "1803",
     ("USER32.DLL", "SetThreadDpiHostingBehavior"): "1803",
+    # Its page names 1607, where it is only in KernelBase.dll, for lookup at run time; which later version
+    # first exports it from kernel32 the page does not say, so the next one.
+    ("KERNEL32.DLL", "SetThreadDescription"): "1703",
 }
 
 
