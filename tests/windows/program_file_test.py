@@ -309,7 +309,9 @@ NOT_LINKED = [
 ]
 
 
+@functools.cache
 def program_symbols():
+    """The unstripped program's symbols, read once for the tests that look for code in it."""
     return set(re.findall(r"(?m) [A-Za-z] (\S+)$", subprocess.run(
         ["x86_64-w64-mingw32-nm", UNSTRIPPED], check=True, capture_output=True, text=True).stdout))
 
