@@ -67,7 +67,7 @@ public:
     }
 };
 
-// The one style of every list box: made with the first, it goes with the application, after the windows.
+// One style for every list box, made for the first; the application owns it, so it outlives the lists.
 QStyle* flatListStyle() {
     static QPointer<FlatListStyle> style;
     if (!style) {

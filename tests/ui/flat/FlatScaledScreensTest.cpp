@@ -279,7 +279,7 @@ void FlatScaledScreensTest::glyphShowsThePicturePixelUnderEachPixel() {
         }
     }
     // The glyph covers most of the button, and its pixels were checked there (held down at 150 %, where every
-    // centre lies between two of the picture's rows, in columns only).
+    // centre lies on the line between two of the picture's rows, in columns only).
     QVERIFY(columnsChecked + rowsChecked > image.width() * image.height() / 2);
 }
 

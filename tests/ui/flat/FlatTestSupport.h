@@ -15,8 +15,8 @@
 
 namespace FlatTest {
 
-// The widget as drawn on a screen of device pixel ratio 1, after pending work (such as an item view's
-// delayed layout) has run, as it has before the event loop shows a frame.
+// The widget as drawn on its screen, in device pixels, after pending work (such as an item view's delayed
+// layout) has run, as it has before the event loop shows a frame.
 inline QImage screenshot(QWidget& widget) {
     QCoreApplication::processEvents();
     return widget.grab().toImage();
