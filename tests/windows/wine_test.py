@@ -588,15 +588,7 @@ class PopupTest(unittest.TestCase):
         if not lies_inside(popup, screen):
             program.press("Escape")  # closed, for the cases after
             self.fail(f"{what} at {popup} reaches off the screen {screen}")
-        last = []
-
-        def painted():
-            shot = desktop.x_server.grab(popup[:2], popup[2:])
-            done = bool(last) and shot.pixels == last[0].pixels
-            last[:] = [shot]
-            return shot if done else None
-
-        return popup, wait_for(f"{what} to be painted", painted)
+        return popup, desktop.x_server.settled_grab(popup[:2], popup[2:], what)
 
     def assert_style(self, what, popup, shot, before, style, see_through):
         """The corner of a popup opened over the window, against what lay there: before is where the window
