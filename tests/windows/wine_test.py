@@ -553,8 +553,8 @@ class PopupTest(unittest.TestCase):
     def windows_program_on(self, version, builds):
         """Has the shared prefix report the Windows version (back to Windows 10 after the test) and starts
         the program there."""
-        prefix.set_registry(r"HKCU\Software\Wine", "Version", version)
-        self.addCleanup(prefix.set_registry, r"HKCU\Software\Wine", "Version", "win10")
+        prefix.set_windows_version(version)
+        self.addCleanup(prefix.set_windows_version, "win10")
         reported = prefix.wine("cmd", "/c", "ver").stdout
         build = re.search(r"Microsoft Windows \[?(?:Version )?10\.0\.(\d+)", reported)
         self.assertIsNotNone(build, f"Wine's {version} reports: {reported!r}")
