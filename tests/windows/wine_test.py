@@ -398,8 +398,9 @@ class FontTest(unittest.TestCase):
 
     def test_chinese_drawn_with_an_unlisted_cjk_font(self):
         # Without it the configuration below shows Wine no font at all, and the test fails for that.
-        self.assertTrue(os.path.exists(DROID_SANS_FALLBACK), f"{DROID_SANS_FALLBACK} is missing: scripts/deps "
-                        "windows installs fonts-droid-fallback")
+        self.assertTrue(os.path.exists(DROID_SANS_FALLBACK),
+                        f"{DROID_SANS_FALLBACK} is missing: scripts/deps windows installs "
+                        "fonts-droid-fallback")
         folder = os.path.join(desktop.folder, "fonts")
         os.makedirs(folder)
         # Wine finds the host's fonts through fontconfig, and remembers them in its prefix: a prefix of
