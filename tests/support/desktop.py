@@ -133,6 +133,20 @@ class XServer:
         pixels[2::3] = image.data[0::4]
         return Image(width, height, pixels)
 
+    def settled_grab(self, position, size, what, timeout=DEADLINE):
+        """The screen's pixels there (see grab) once two grabs in a row are the same: painted, and done
+        painting. Fails naming `what` if they still change at the deadline."""
+        last = None
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = self.grab(position, size)
+            if last is not None and shot.pixels == last.pixels:
+                return shot
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{what} kept changing for {timeout:.0f} s")
+            last = shot
+            time.sleep(0.3)
+
     def send_close_request(self, window, times=1):
         """What a window manager sends when the user clicks the window's close button. Returns the
         time.monotonic() at which the requests went to the server."""

@@ -207,16 +207,7 @@ class Program:
     def settled_screenshot(self, file_name=None, timeout=DEADLINE):
         """The window's picture once two screenshots in a row are the same: painted, and done painting.
         Saved among the desktop's logs if named."""
-        last = None
-        deadline = time.monotonic() + timeout
-        while True:
-            shot = self.screenshot()
-            if last is not None and shot.pixels == last.pixels:
-                break
-            if time.monotonic() > deadline:
-                raise AssertionError(f"the window kept changing for {timeout:.0f} s")
-            last = shot
-            time.sleep(0.3)
+        shot = self.x_server.settled_grab(self.origin, self.size, "the window", timeout)
         if file_name:
             shot.save(os.path.join(self.desktop.logs, file_name))
         return shot

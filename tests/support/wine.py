@@ -50,7 +50,7 @@ class WinePrefix:
         subprocess.run([WINE, "wineboot", "--init"], env=self.env, check=True, capture_output=True,
                        timeout=START_DEADLINE)
         # Wine 8 reports Windows 7 in a new prefix; the installer refuses a Windows the program cannot run on.
-        self.set_registry(r"HKCU\Software\Wine", "Version", "win10")
+        self.set_windows_version("win10")
         self.wait()
         print(f"Wine prefix made in {time.monotonic() - started:.1f} s", flush=True)
 
@@ -123,6 +123,11 @@ class WinePrefix:
         result = self.wine("reg", "add", key, "/v", name, "/t", kind, "/d", str(value), "/f")
         if result.returncode != 0:
             raise RuntimeError(f"reg add {key} {name}: {result.stdout}{result.stderr}")
+
+    def set_windows_version(self, version):
+        """Sets the Windows version (Wine's name for it: win7, win10, win11) that programs started after
+        see."""
+        self.set_registry(r"HKCU\Software\Wine", "Version", version)
 
     def set_dpi(self, dpi):
         """Sets the system DPI that Windows programs started after see, as the display-scaling setting does:

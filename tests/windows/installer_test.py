@@ -83,13 +83,10 @@ class InstallerTest(unittest.TestCase):
         self.assertRegex(temp, r"^C:\\users\\", "Wine's %TEMP%")
         self.temp = prefix.windows_path(*temp[3:].split("\\"))
         self.installer = os.path.join(DIST, f"xingzuo-peidui-{VERSION}-setup-x64.exe")
-        self.set_windows_version("win10")
+        prefix.set_windows_version("win10")
         self.addCleanup(self.remove_install)
 
     # ---- Acting ----
-
-    def set_windows_version(self, version):
-        prefix.set_registry(r"HKCU\Software\Wine", "Version", version)
 
     def install(self, installer=None):
         return prefix.wine(installer or self.installer, "/S").returncode
@@ -283,7 +280,7 @@ class InstallerTest(unittest.TestCase):
         # installs.
         for version, reported in (("win7", "6.1."), ("win8", "6.2."), ("win81", "6.3."), ("win10", "10.0.")):
             with self.subTest(version):
-                self.set_windows_version(version)
+                prefix.set_windows_version(version)
                 self.assertIn(f"Microsoft Windows {reported}", prefix.wine("cmd", "/c", "ver").stdout,
                               f"Wine does not report {version}")
                 self.assertEqual(self.install(), 0, f"refused on {version}")

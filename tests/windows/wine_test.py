@@ -398,8 +398,9 @@ class FontTest(unittest.TestCase):
 
     def test_chinese_drawn_with_an_unlisted_cjk_font(self):
         # Without it the configuration below shows Wine no font at all, and the test fails for that.
-        self.assertTrue(os.path.exists(DROID_SANS_FALLBACK), f"{DROID_SANS_FALLBACK} is missing: scripts/deps "
-                        "windows installs fonts-droid-fallback")
+        self.assertTrue(os.path.exists(DROID_SANS_FALLBACK),
+                        f"{DROID_SANS_FALLBACK} is missing: scripts/deps windows installs "
+                        "fonts-droid-fallback")
         folder = os.path.join(desktop.folder, "fonts")
         os.makedirs(folder)
         # Wine finds the host's fonts through fontconfig, and remembers them in its prefix: a prefix of
@@ -553,8 +554,8 @@ class PopupTest(unittest.TestCase):
     def windows_program_on(self, version, builds):
         """Has the shared prefix report the Windows version (back to Windows 10 after the test) and starts
         the program there."""
-        prefix.set_registry(r"HKCU\Software\Wine", "Version", version)
-        self.addCleanup(prefix.set_registry, r"HKCU\Software\Wine", "Version", "win10")
+        prefix.set_windows_version(version)
+        self.addCleanup(prefix.set_windows_version, "win10")
         reported = prefix.wine("cmd", "/c", "ver").stdout
         build = re.search(r"Microsoft Windows \[?(?:Version )?10\.0\.(\d+)", reported)
         self.assertIsNotNone(build, f"Wine's {version} reports: {reported!r}")
@@ -588,15 +589,7 @@ class PopupTest(unittest.TestCase):
         if not lies_inside(popup, screen):
             program.press("Escape")  # closed, for the cases after
             self.fail(f"{what} at {popup} reaches off the screen {screen}")
-        last = []
-
-        def painted():
-            shot = desktop.x_server.grab(popup[:2], popup[2:])
-            done = bool(last) and shot.pixels == last[0].pixels
-            last[:] = [shot]
-            return shot if done else None
-
-        return popup, wait_for(f"{what} to be painted", painted)
+        return popup, desktop.x_server.settled_grab(popup[:2], popup[2:], what)
 
     def assert_style(self, what, popup, shot, before, style, see_through):
         """The corner of a popup opened over the window, against what lay there: before is where the window
