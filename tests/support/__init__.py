@@ -3,7 +3,7 @@ drive the program from outside, one module an idea:
 
     processes   starting processes, and ending every one of them, however detached, pass or fail
     waiting     polling until something holds, with a deadline
-    images      pictures as RGB(A) pixels, read from and written to PNG files
+    images      pictures as RGB(A) pixels, read from and written to PNG files (Pillow)
     desktop     the private desktop: X servers, a session bus, the accessibility bus, stand-in URL openers
     program     one run of a program on the desktop: its X window and popups, clicks and keys, its picture,
                 its move and close
@@ -12,6 +12,6 @@ drive the program from outside, one module an idea:
     runner      the main of a test file
 
 Import them as `from support import desktop` with the tests folder on sys.path. They need Debian's Python
-with python3-xlib, Xvfb and dbus-daemon; xdotool for input, at-spi2-core for the accessibility bus and
-Wine for the wine module (scripts/deps installs them all).
+with python3-xlib, python3-pil and python3-psutil, Xvfb and dbus-daemon; xdotool for input, at-spi2-core for
+the accessibility bus and Wine for the wine module (scripts/deps installs them all).
 """

@@ -127,11 +127,7 @@ class XServer:
         if (image.depth != 24 or self.display.display.info.image_byte_order != X.LSBFirst
                 or len(image.data) != width * height * 4):
             raise RuntimeError("expected a 24-bit little-endian screen with 4 bytes a pixel")
-        pixels = bytearray(width * height * 3)  # the server's order is blue, green, red, unused
-        pixels[0::3] = image.data[2::4]
-        pixels[1::3] = image.data[1::4]
-        pixels[2::3] = image.data[0::4]
-        return Image(width, height, pixels)
+        return Image.from_x_server(size, image.data)
 
     def settled_grab(self, position, size, what, timeout=DEADLINE):
         """The screen's pixels there (see grab) once two grabs in a row are the same: painted, and done
