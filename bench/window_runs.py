@@ -9,6 +9,7 @@ import select
 import statistics
 import time
 
+import psutil
 from support.waiting import DEADLINE
 from Xlib import X
 from Xlib.ext import damage
@@ -113,8 +114,5 @@ class Run:
         return seconds
 
     def vm_rss_kib(self):
-        with open(f"/proc/{self.program.pid}/status") as status:
-            for line in status:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-        raise RuntimeError("no VmRSS")
+        """The program's resident memory now (the kernel's VmRSS), in KiB."""
+        return psutil.Process(self.program.pid).memory_info().rss // 1024

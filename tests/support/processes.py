@@ -8,6 +8,8 @@ import signal
 import subprocess
 import time
 
+import psutil
+
 _started = set()  # ids of the processes start() started; their Popen objects collect them
 _clean_ups = []  # what end_all() runs after the processes have ended
 
@@ -56,55 +58,36 @@ def start(command, log=None, **options):
     return process
 
 
-# ---- Finding processes ----
-
-def process_ids():
-    return [int(entry) for entry in os.listdir("/proc") if entry.isdigit()]
-
-
-def _state_and_parent(pid):
-    with open(f"/proc/{pid}/stat") as process_status:
-        state, parent = process_status.read().rsplit(")", 1)[1].split()[:2]
-    return state, int(parent)
-
+# ---- Finding processes (psutil) ----
 
 def descendants(root=None):
     """Process ids of root's descendants (default: this process's), zombies included."""
-    children = {}
-    for pid in process_ids():
-        try:
-            children.setdefault(_state_and_parent(pid)[1], []).append(pid)
-        except (OSError, IndexError, ValueError):
-            continue
-    found, todo = [], [os.getpid() if root is None else root]
-    while todo:
-        for child in children.get(todo.pop(), []):
-            found.append(child)
-            todo.append(child)
-    return found
+    try:
+        return [child.pid for child in psutil.Process(root).children(recursive=True)]
+    except psutil.NoSuchProcess:
+        return []
 
 
-def _processes_whose(part, wanted):
-    """Live processes (not zombies, whose files read empty) with wanted in /proc/PID/part."""
+def _processes_whose(attribute, wanted):
+    """Live processes (not zombies, which have neither environment nor command line left) whose psutil
+    attribute ("environ", "cmdline") satisfies wanted."""
     found = []
-    for pid in process_ids():
-        try:
-            with open(f"/proc/{pid}/{part}", "rb") as contents:
-                if wanted(contents.read()):
-                    found.append(pid)
-        except OSError:
-            pass
+    for process in psutil.process_iter([attribute]):
+        value = process.info[attribute]
+        if value and wanted(value):
+            found.append(process.pid)
     return found
 
 
 def running_with_environment(entry):
     """Live processes started with the `NAME=value` entry in their environment."""
-    return _processes_whose("environ", lambda environment: entry.encode() in environment.split(b"\0"))
+    name, _, value = entry.partition("=")
+    return _processes_whose("environ", lambda environment: environment.get(name) == value)
 
 
 def running_with(text):
     """Live processes whose command line mentions text."""
-    return _processes_whose("cmdline", lambda command_line: text.encode() in command_line)
+    return _processes_whose("cmdline", lambda command_line: text in "\0".join(command_line))
 
 
 # ---- Ending them ----
@@ -120,32 +103,33 @@ def reap_children(pids):
 def reap_orphans():
     """Collects the processes that ended after becoming our children when their parent ended: nobody else
     waits for them. Those start() started are left to their Popen objects."""
-    for pid in process_ids():
+    for child in psutil.Process().children():
         try:
-            state, parent = _state_and_parent(pid)
-        except (OSError, IndexError, ValueError):
+            if child.status() == psutil.STATUS_ZOMBIE and child.pid not in _started:
+                reap_children([child.pid])
+        except psutil.NoSuchProcess:
             continue
-        if state == "Z" and parent == os.getpid() and pid not in _started:
-            reap_children([pid])
 
 
 def end_processes(find):
     """Ends the processes find() lists, politely first, until it lists none, and collects those that are our
     children. Returns the ids it could not end."""
+    found = set(find())
     for signal_number in (signal.SIGTERM, signal.SIGKILL):
         deadline = time.monotonic() + 5
         sent = set()
         while True:
-            for pid in set(find()) - sent:
+            for pid in found - sent:
                 try:
                     os.kill(pid, signal_number)
                 except ProcessLookupError:
                     pass
                 sent.add(pid)
             reap_children(sent)
-            if not find():
+            found = set(find())
+            if not found:
                 return []
             if time.monotonic() > deadline:
                 break
             time.sleep(0.05)
-    return find()
+    return sorted(found)

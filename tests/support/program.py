@@ -8,6 +8,7 @@ import select
 import subprocess
 import time
 
+import psutil
 from Xlib import X, Xutil
 from Xlib.error import XError
 
@@ -89,11 +90,12 @@ class Program:
         return self._pid
 
     def _find_wrapped_program(self):
+        program = os.path.realpath(self.program)
         for pid in processes.descendants(self.process.pid):
             try:
-                if os.readlink(f"/proc/{pid}/exe") == os.path.realpath(self.program):
+                if psutil.Process(pid).exe() == program:
                     return pid
-            except OSError:
+            except psutil.Error:
                 pass
         if self.process.poll() is not None:
             raise AssertionError(f"the wrapper exited with {self.process.returncode} before the program ran")
