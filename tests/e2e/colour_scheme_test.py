@@ -11,11 +11,11 @@ Screenshots go to ./artifacts/scheme-*.png. Needs what window_test.py needs, and
 """
 
 import os
-import time
 import unittest
 
 from e2e_harness import PLACES, RESULT, YOUR_NAME, YOUR_SIGN, Program, desktop, run_tests, start_desktop
-from support.waiting import DEADLINE, wait_until_equal
+from support.images import wrong_colours
+from support.waiting import wait_until_equal
 
 TEAL, PURPLE, YELLOW, MONEY_GREEN = (0, 128, 128), (128, 0, 128), (255, 255, 0), (192, 220, 192)
 WHITE, BLACK, HIGHLIGHT = (255, 255, 255), (0, 0, 0), (0, 0, 128)
@@ -112,10 +112,12 @@ class ColourSchemeTest(unittest.TestCase):
         program.click(YOUR_NAME)
         program.type("Hello World")
         name_field = program.control(YOUR_NAME)
-        wait_until_equal(self, "the name typed", lambda: program.text_of(name_field), "Hello World")
+        wait_until_equal("the name typed", lambda: program.text_of(name_field), "Hello World")
         x, y, width, height = PLACES[YOUR_NAME]
-        shot = self.shot_when(program, f"scheme-{file_name}-typed.png",
-                              lambda s: s.pixel(x + width - 4, y + height // 2) == WHITE)
+        shot = program.screenshot_when(
+            "the name field painted with the name typed",
+            wrong_colours([("the name field's fill", (x + width - 4, y + height // 2), WHITE)]),
+            f"scheme-{file_name}-typed.png")
         # Left of the text cursor, which is drawn inverted rather than in the text colour.
         expect("name typed into the focused field", text_pixels(shot, (x + 2, y + 2, 24, height - 4), WHITE,
                                                                BLACK) >= 5, "no black text on its white")
@@ -144,8 +146,9 @@ class ColourSchemeTest(unittest.TestCase):
         # A click marks the second welcome row: white text on teal.
         marked_y = list_y + 1 + ROW_HEIGHT
         program.click_at(100, marked_y + 8)
-        shot = self.shot_when(program, f"scheme-{file_name}-marked.png",
-                              lambda s: s.pixel(list_x + list_width - 4, marked_y + 8) == TEAL)
+        shot = program.screenshot_when("the clicked row marked", wrong_colours(
+            [("the marked row's fill", (list_x + list_width - 4, marked_y + 8), TEAL)]),
+            f"scheme-{file_name}-marked.png")
         expect("the marked row", text_pixels(shot, (list_x + 3, marked_y, 200, ROW_HEIGHT), TEAL, WHITE) >= 5,
                "no white text on its teal")
 
@@ -158,29 +161,19 @@ class ColourSchemeTest(unittest.TestCase):
                     if s.pixel(x + width - 24, ry) == HIGHLIGHT]
             return rows and rows[0]
 
-        shot = self.shot_when(program, f"scheme-{file_name}-drop-down.png", highlighted_row)
+        shot = program.screenshot_when(
+            "the drop-down list open, the row under the mouse in dark blue",
+            lambda s: [] if highlighted_row(s) else [f"no pixel in {HIGHLIGHT} at x={x + width - 24} below "
+                                                     "the chooser"], f"scheme-{file_name}-drop-down.png")
         top = highlighted_row(shot)
-        if not top:
-            wrong.append("the drop-down list: no row under the mouse in dark blue")
-        else:
-            expect("the drop-down row under the mouse", text_pixels(
-                shot, (x + 2, top, 60, DROP_DOWN_ROW_HEIGHT), HIGHLIGHT, WHITE) >= 5, "no white text")
-            plain = top + 3 * DROP_DOWN_ROW_HEIGHT
-            row_fill = shot.pixel(x + width - 24, plain + DROP_DOWN_ROW_HEIGHT // 2)
-            expect("a drop-down row's fill", row_fill == fill, f"{row_fill} instead of the field's {fill}")
-            expect("a drop-down row", text_pixels(shot, (x + 2, plain, 60, DROP_DOWN_ROW_HEIGHT), row_fill,
-                                                  chooser_text) >= 5, f"no text in {chooser_text}")
+        expect("the drop-down row under the mouse", text_pixels(
+            shot, (x + 2, top, 60, DROP_DOWN_ROW_HEIGHT), HIGHLIGHT, WHITE) >= 5, "no white text")
+        plain = top + 3 * DROP_DOWN_ROW_HEIGHT
+        row_fill = shot.pixel(x + width - 24, plain + DROP_DOWN_ROW_HEIGHT // 2)
+        expect("a drop-down row's fill", row_fill == fill, f"{row_fill} instead of the field's {fill}")
+        expect("a drop-down row", text_pixels(shot, (x + 2, plain, 60, DROP_DOWN_ROW_HEIGHT), row_fill,
+                                              chooser_text) >= 5, f"no text in {chooser_text}")
         self.assertEqual(wrong, [], f"see artifacts/scheme-{file_name}-*.png")
-
-    def shot_when(self, program, file_name, ready):
-        """A screenshot once ready(shot) holds (the window has painted what the last action changed), or the
-        last one taken at the deadline; the checks then tell what is wrong."""
-        deadline = time.monotonic() + DEADLINE
-        while True:
-            shot = program.screenshot(file_name)
-            if ready(shot) or time.monotonic() > deadline:
-                return shot
-            time.sleep(0.2)
 
 
 if __name__ == "__main__":

@@ -10,12 +10,11 @@ Screenshots and the program's output go to ./artifacts/command-line-*. Needs wha
 
 import hashlib
 import os
-import time
 import unittest
 
 from e2e_harness import (CLIENT_POSITION, CLIENT_SIZE, CONTROLS, PLACES, RESULT, TITLE, Program, desktop,
                          run_tests, start_desktop)
-from support.waiting import DEADLINE
+from support.images import wrong_colours
 
 # Spots no text covers, and their colours: the layout's own, which a style sheet would repaint.
 COLOURS = [
@@ -67,20 +66,14 @@ class CommandLineTest(unittest.TestCase):
                     expected = dict(seen, title=TITLE, position=CLIENT_POSITION, output="")
                     expected["client area"] = CLIENT_SIZE
                     expected["places"] = [place for _, _, place in CONTROLS]
-                    expected["colours"] = [colour for _, _, colour in COLOURS]
                     expected["yellow label"] = True
                 self.assertEqual(seen, expected, f"see artifacts/{name}.png and {name}.log")
 
     def look(self, program, name):
         """What a user sees of the window, and what the program wrote."""
-        # Polled: the window may not be painted yet although its accessible tree is complete.
-        deadline = time.monotonic() + DEADLINE
-        while True:
-            shot = program.screenshot(f"{name}.png")
-            colours = [shot.pixel(*spot) for _, spot, _ in COLOURS]
-            if colours == [colour for _, _, colour in COLOURS] or time.monotonic() > deadline:
-                break
-            time.sleep(0.2)
+        # Waited for: the window may not be painted yet although its accessible tree is complete.
+        shot = program.screenshot_when(f"the layout's colours (see artifacts/{name}.png)",
+                                       wrong_colours(COLOURS), f"{name}.png")
         x, y, width, height = LABEL
         yellow = sum(1 for ly in range(y, y + height) for lx in range(x, x + width)
                      if shot.pixel(lx, ly) == (255, 255, 0))
@@ -90,7 +83,7 @@ class CommandLineTest(unittest.TestCase):
                 drawn.update(b"".join(bytes(shot.pixel(column, row)) for column in range(x, x + width)))
         return {"title": program.window_title(), "client area": program.size, "position": program.origin,
                 "places": [program.place(program.control(name)) for name, _, _ in CONTROLS],
-                "colours": colours, "background": shot.pixel(2, 2), "yellow label": yellow > 30,
+                "background": shot.pixel(2, 2), "yellow label": yellow > 30,
                 "banner and result list": drawn.hexdigest(), "output": program.output()}
 
 

@@ -22,10 +22,10 @@ from gi.repository import Atspi
 from e2e_harness import (ARTIFACTS, CLIENT_POSITION, CLIENT_SIZE, CONTROLS, PLACES, RESULT, START, TA_SIGN,
                          TITLE, YOUR_SIGN, Program, desktop, run_tests, start_desktop)
 from support.core_texts import close_page_url, print_pairing
-from support.images import read_png, read_ppm
+from support.images import differing_pixels, read_png, read_ppm, wrong_colours
 from support.locales import in_locale, taken_character_map
 from support.processes import running_with
-from support.waiting import DEADLINE, START_DEADLINE, poll, wait_for, wait_until_equal
+from support.waiting import DEADLINE, SETTLE, START_DEADLINE, picture_when, poll, wait_for, wait_until_equal
 
 PICTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "pictures")
 
@@ -154,10 +154,10 @@ class AnyLocaleTest(unittest.TestCase):
                 program.click(chooser, x_offset=40)
                 program.press(*["Down"] * (sign + 1))
                 edit = program.chooser_edit(chooser)
-                wait_until_equal(self, f"{chooser} after choosing entry {sign}",
+                wait_until_equal(f"{chooser} after choosing entry {sign}",
                                  lambda: program.text_of(edit), entries[chooser][sign])
             program.click(START)
-            wait_until_equal(self, "the reading", program.result_texts, print_pairing(*READING_SIGNS))
+            wait_until_equal("the reading", program.result_texts, print_pairing(*READING_SIGNS))
             return {"welcome": welcome, "entries": entries[YOUR_SIGN], "reading": program.result_texts()}
         finally:
             program.stop()
@@ -179,42 +179,37 @@ class AnyLocaleTest(unittest.TestCase):
                 if first is None:
                     first = shot
                     continue
-                differing = [index for index in range(0, len(shot.pixels), 3)
-                             if shot.pixels[index:index + 3] != first.pixels[index:index + 3]]
-                places = [divmod(index // 3, shot.width)[::-1] for index in differing[:5]]
+                differing = differing_pixels(shot, first)
                 self.assertEqual(len(differing), 0, f"pixels unlike under {WINDOW_LOCALES[0]} (the first at "
-                                 f"{places}; see artifacts/locale-*.png)")
+                                 f"{differing[:5]}; see artifacts/locale-*.png)")
 
 
 def settled_screenshot(program, file_name):
     """The window's picture once it is painted (the result list's fill shows below the welcome) and done
     painting."""
-    wait_for("the window's first paint", lambda: program.screenshot().pixel(228, 354) == (192, 220, 192))
-    return program.settled_screenshot(file_name)
+    return program.screenshot_when("the window's first paint, and its end", wrong_colours(
+        [("the result list below its rows", (228, 354), (192, 220, 192))]), file_name, settle=SETTLE)
 
 
-def check_pictures(test, take, art, scale):
-    """Screenshots with take() until the pictures show exactly as drawn in art (the window is painted by
-    then), and fails the test naming the pixels that differ if they never do. Returns the last screenshot."""
-    def differences():
-        shot = take()
+def check_pictures(take, art, scale, file_name):
+    """Pictures of the window taken with take() until they show the pictures exactly as drawn in art (the
+    window is painted by then); fails naming the pixels that differ if they never do. Returns the last
+    picture, which is saved as artifacts/file_name."""
+    def wrong(shot):
         found = {}
         for name, origin, clip in PICTURE_PLACES:
             compared, differing = picture_differences(shot, art[name], tuple(scale * n for n in origin),
                                                       tuple(scale * n for n in clip))
-            test.assertGreater(compared, 1000, f"{name}: opaque pixels in view at scale {scale}")
+            if compared <= 1000:
+                raise AssertionError(f"{name}: only {compared} opaque pixels in view at scale {scale}")
             if differing:
                 found[name] = (len(differing), compared, differing[:3])
-        return shot, found
+        return found
 
-    shot, found = differences()
-    deadline = time.monotonic() + DEADLINE
-    while found and time.monotonic() < deadline:
-        time.sleep(0.2)
-        shot, found = differences()
-    test.assertEqual(found, {}, f"pictures at scale {scale}: pixels unlike the art (how many, of how many "
-                     f"compared, the first as place, art, screen; see artifacts/scale-{scale}*.png)")
-    return shot
+    return picture_when(take, f"the pictures at scale {scale} as drawn in their art (for each, how many "
+                        "pixels differ, of how many compared, the first as place, art, screen; see "
+                        f"artifacts/{file_name})", wrong,
+                        keep=lambda shot: shot.save(os.path.join(ARTIFACTS, file_name)))
 
 
 def read_art(suffix):
@@ -234,7 +229,7 @@ class DoubleScaleTest(unittest.TestCase):
         plain = Program(output="scale-1")
         self.addCleanup(plain.stop)
         plain.wait_until_shown()
-        plain_shot = check_pictures(self, lambda: plain.screenshot("scale-1.png"), plain_art, 1)
+        plain_shot = check_pictures(plain.screenshot, plain_art, 1, "scale-1.png")
         plain.stop()
 
         x_server = desktop.start_x_server((2048, 1536), "xvfb-scale-2")
@@ -245,7 +240,7 @@ class DoubleScaleTest(unittest.TestCase):
         self.assertEqual(program.size, tuple(2 * n for n in CLIENT_SIZE), "client area")
         self.assertEqual(program.origin, tuple(2 * n for n in CLIENT_POSITION), "window position")
 
-        shot = check_pictures(self, lambda: program.screenshot("scale-2.png"), double_art, 2)
+        shot = check_pictures(program.screenshot, double_art, 2, "scale-2.png")
         # Each pixel on a control's edge, and just outside it, becomes a 2x2 block of the same colour.
         for name, place in FRAMES:
             wrong = []
@@ -287,7 +282,7 @@ class WaylandTest(unittest.TestCase):
         # Qt draws the window's frame itself on Wayland, around the client area.
         self.assertGreaterEqual(window["width"], CLIENT_SIZE[0], "window width")
         self.assertGreaterEqual(window["height"], CLIENT_SIZE[1], "window height")
-        wait_until_equal(self, "welcome rows, read through AT-SPI", lambda: self.welcome(program),
+        wait_until_equal("welcome rows, read through AT-SPI", lambda: self.welcome(program),
                          print_pairing(), START_DEADLINE)
         self.assertEqual(program.opened_urls(), [], "URLs opened before the close")
 
@@ -312,11 +307,9 @@ class WaylandTest(unittest.TestCase):
         self.addCleanup(program.stop)
 
         def take():
-            shot = wait_for("the window's picture from Weston", lambda: weston.shot(app_id), START_DEADLINE)
-            shot.save(os.path.join(ARTIFACTS, "scale-2-wayland.png"))
-            return shot
+            return wait_for("the window's picture from Weston", lambda: weston.shot(app_id), START_DEADLINE)
 
-        shot = check_pictures(self, take, read_art("@2x"), 2)
+        shot = check_pictures(take, read_art("@2x"), 2, "scale-2-wayland.png")
         self.assertEqual((shot.width, shot.height), tuple(2 * n for n in CLIENT_SIZE), "client area in pixels")
 
     @staticmethod

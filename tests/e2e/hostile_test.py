@@ -61,7 +61,7 @@ class HostileTest(unittest.TestCase):
         if read_first:
             program.wait_until_shown()
             program.click(START)
-            wait_until_equal(self, f"{what}: result rows after a click on the start button",
+            wait_until_equal(f"{what}: result rows after a click on the start button",
                              program.result_texts, print_pairing(-1, -1))
         else:
             program.wait_until_mapped()

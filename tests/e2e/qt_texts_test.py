@@ -87,7 +87,7 @@ class QtTextsTest(unittest.TestCase):
         program = Program(program=copy, output="no-translations")
         self.addCleanup(program.stop)
         program.wait_until_shown()
-        wait_until_equal(self, "welcome rows", program.result_texts, print_pairing())
+        wait_until_equal("welcome rows", program.result_texts, print_pairing())
         self.assertEqual(edit_menu(program, YOUR_NAME), ENGLISH_MENU)
 
 

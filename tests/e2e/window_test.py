@@ -12,12 +12,12 @@ come from the support layer (tests/support) through e2e_harness.py.
 
 import string
 import subprocess
-import time
 import unittest
 
 from e2e_harness import (CLIENT_POSITION, CLIENT_SIZE, CONTROLS, PLACES, RESULT, START, TA_SIGN, TITLE,
                          YOUR_NAME, YOUR_SIGN, Program, desktop, run_tests, start_desktop)
 from support.core_texts import close_page_url, print_pairing
+from support.images import wrong_colours
 from support.processes import running_with
 from support.waiting import DEADLINE, poll, wait_until_equal
 
@@ -97,24 +97,16 @@ class WindowTest(unittest.TestCase):
                 self.assertIn(CHOOSER_PROMPT, (shown, edit.description), "prompt in the edit field")
                 self.assertIn(shown, ("", CHOOSER_PROMPT), "edit text with nothing chosen")
 
-        wait_until_equal(self, "welcome rows", program.result_texts, print_pairing())
+        wait_until_equal("welcome rows", program.result_texts, print_pairing())
         list_top = PLACES[RESULT][1]
         for index, row in enumerate(program.result_rows()):
             _, y, _, height = program.place(row)
             self.assertEqual(height, ROW_HEIGHT, f"height of row {index}")
             self.assertLessEqual(abs(y - (list_top + 1 + index * ROW_HEIGHT)), 1, f"top of row {index}")
 
-        # Polled: the window may not be painted yet although its accessible tree is complete.
-        expected = [colour for _, _, colour in COLOURS]
-        deadline = time.monotonic() + DEADLINE
-        while True:
-            shot = program.screenshot("start.png")
-            colours = [shot.pixel(x, y) for _, (x, y), _ in COLOURS]
-            if colours == expected or time.monotonic() > deadline:
-                break
-            time.sleep(0.2)
-        for (what, (x, y), colour), actual in zip(COLOURS, colours):
-            self.assertEqual(actual, colour, f"colour of the {what} at {x},{y} (see artifacts/start.png)")
+        # Waited for: the window may not be painted yet although its accessible tree is complete.
+        program.screenshot_when("the layout's colours (see artifacts/start.png)", wrong_colours(COLOURS),
+                                "start.png")
 
     def test_result_follows_the_chosen_signs(self):
         program = self.program
@@ -133,9 +125,9 @@ class WindowTest(unittest.TestCase):
             program.click(YOUR_NAME)
             program.type(typed[-1])
             name_field = program.control(YOUR_NAME)
-            wait_until_equal(self, f"{step}: letters typed into the name field",
+            wait_until_equal(f"{step}: letters typed into the name field",
                              lambda: program.text_of(name_field), typed)
-            wait_until_equal(self, f"{step}: result rows for signs {your_sign}, {ta_sign}",
+            wait_until_equal(f"{step}: result rows for signs {your_sign}, {ta_sign}",
                              program.result_texts, print_pairing(your_sign, ta_sign))
             if (your_sign, ta_sign) == (0, 6):
                 program.screenshot("reading.png")
@@ -147,7 +139,7 @@ class WindowTest(unittest.TestCase):
         steps = wanted - current
         self.program.press(*(["Down"] * steps if steps > 0 else ["Up"] * -steps))
         edit = self.program.chooser_edit(chooser)
-        wait_until_equal(self, f"{step}: {chooser} after stepping to entry {wanted}",
+        wait_until_equal(f"{step}: {chooser} after stepping to entry {wanted}",
                          lambda: self.program.text_of(edit), SIGNS[wanted])
 
     def test_close_hands_the_site_to_the_desktop_once(self):

@@ -206,7 +206,7 @@ class WritesNothingTest(unittest.TestCase):
 
         program.wait_until_shown()
         program.click(START)
-        wait_until_equal(self, "result rows after a click on the start button", program.result_texts,
+        wait_until_equal("result rows after a click on the start button", program.result_texts,
                          print_pairing(-1, -1))
         exit_code, _ = program.wait_for_exit(program.send_close_request())
         self.assertEqual(exit_code, 0, "exit code")

@@ -24,7 +24,7 @@ from Xlib import X, display, protocol
 
 from . import processes
 from .images import Image
-from .waiting import DEADLINE, START_DEADLINE
+from .waiting import DEADLINE, SETTLE, START_DEADLINE, picture_when
 
 ACCESSIBILITY_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 # Set to the desktop's folder in the environment of every process started on it, and inherited by whatever
@@ -130,18 +130,9 @@ class XServer:
         return Image.from_x_server(size, image.data)
 
     def settled_grab(self, position, size, what, timeout=DEADLINE):
-        """The screen's pixels there (see grab) once two grabs in a row are the same: painted, and done
-        painting. Fails naming `what` if they still change at the deadline."""
-        last = None
-        deadline = time.monotonic() + timeout
-        while True:
-            shot = self.grab(position, size)
-            if last is not None and shot.pixels == last.pixels:
-                return shot
-            if time.monotonic() > deadline:
-                raise AssertionError(f"{what} kept changing for {timeout:.0f} s")
-            last = shot
-            time.sleep(0.3)
+        """The screen's pixels there (see grab) once they have stayed the same for a moment: painted, and
+        done painting. Fails naming `what` if they still change at the deadline."""
+        return picture_when(lambda: self.grab(position, size), what, settle=SETTLE, timeout=timeout)
 
     def send_close_request(self, window, times=1):
         """What a window manager sends when the user clicks the window's close button. Returns the

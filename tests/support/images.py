@@ -67,3 +67,23 @@ def read_ppm(path):
             raise ValueError(f"{path} is no 8-bit binary PPM")
         picture.load()
         return Image(picture)
+
+
+def wrong_colours(spots):
+    """For the waits (waiting.picture_when): a function that lists the spots, each (what, (x, y), colour),
+    that a picture does not show in their colour, with the colour it shows instead."""
+    def wrong(shot):
+        return [f"{what} at {x},{y} is {shot.pixel(x, y)}, not {colour}" for what, (x, y), colour in spots
+                if shot.pixel(x, y) != colour]
+    return wrong
+
+
+def differing_pixels(first, second):
+    """The places (x, y) where two pictures of the same size and channels differ, row by row."""
+    if (first.width, first.height, first.channels) != (second.width, second.height, second.channels):
+        raise ValueError(f"a {first.width}x{first.height} picture against a {second.width}x{second.height}")
+    if first.pixels == second.pixels:
+        return []
+    size, width = first.channels, first.width
+    return [divmod(start // size, width)[::-1] for start in range(0, len(first.pixels), size)
+            if first.pixels[start:start + size] != second.pixels[start:start + size]]

@@ -14,7 +14,7 @@ from Xlib.error import XError
 
 from . import processes
 from .desktop import RECORDING_OPENER, install_url_opener, opened_urls
-from .waiting import DEADLINE, START_DEADLINE, wait_for
+from .waiting import DEADLINE, SETTLE, START_DEADLINE, picture_when, wait_for
 
 # Set to the run's folder in the environment of the program, and so of everything it starts.
 RUN_MARKER = "XZPD_RUN"
@@ -199,20 +199,34 @@ class Program:
         geometry = self.window.get_geometry()
         return geometry.width, geometry.height
 
-    def screenshot(self, file_name=None):
-        """The window's client area as an RGB images.Image; saved among the desktop's logs if named."""
-        shot = self.x_server.grab(self.origin, self.size)
+    def screenshot(self, file_name=None, area=None):
+        """The window's client area, or the part of it at area (x, y, width, height), as an RGB
+        images.Image; saved among the desktop's logs if named."""
+        x, y = self.origin
+        if area is None:
+            shot = self.x_server.grab((x, y), self.size)
+        else:
+            shot = self.x_server.grab((x + area[0], y + area[1]), area[2:])
         if file_name:
-            shot.save(os.path.join(self.desktop.logs, file_name))
+            self.save(shot, file_name)
         return shot
 
+    def save(self, shot, file_name):
+        shot.save(os.path.join(self.desktop.logs, file_name))
+
+    def screenshot_when(self, what, wrong=None, file_name=None, area=None, settle=0.0, timeout=DEADLINE):
+        """Screenshots (see screenshot) until wrong(shot) finds nothing wrong and, with settle, the picture
+        has stayed the same that many seconds (see waiting.picture_when); returns the last. Fails naming
+        `what` and what is wrong (images.wrong_colours lists the pixels) at the deadline. The last is saved
+        among the desktop's logs if named, whether it was as wanted or not."""
+        keep = (lambda shot: self.save(shot, file_name)) if file_name else None
+        return picture_when(lambda: self.screenshot(area=area), what, wrong, settle, keep, timeout)
+
     def settled_screenshot(self, file_name=None, timeout=DEADLINE):
-        """The window's picture once two screenshots in a row are the same: painted, and done painting.
-        Saved among the desktop's logs if named."""
-        shot = self.x_server.settled_grab(self.origin, self.size, "the window", timeout)
-        if file_name:
-            shot.save(os.path.join(self.desktop.logs, file_name))
-        return shot
+        """The window's picture once it has stayed the same for a moment: painted, and done painting. Saved
+        among the desktop's logs if named."""
+        return self.screenshot_when("the window to finish painting", file_name=file_name, settle=SETTLE,
+                                    timeout=timeout)
 
     # -- acting, as a user and a window manager do --
 

@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from support import core_texts, processes, runner  # noqa: E402
 from support.core_texts import close_page_url, print_pairing  # noqa: E402
 from support.desktop import PrivateDesktop  # noqa: E402
-from support.images import read_png  # noqa: E402
+from support.images import differing_pixels, read_png, wrong_colours  # noqa: E402
 from support.locales import in_locale, taken_character_map  # noqa: E402
 from support.program import Program  # noqa: E402
 from support.waiting import wait_for  # noqa: E402
@@ -277,9 +277,10 @@ def wait_until_painted(program, scale=1):
     """Waits for the program's window, and for its first paint: the layout's purple frame on screen (for a
     window drawn at scale, where it is then)."""
     program.wait_until_mapped(START_DEADLINE)
-    _, (x, y), colour = LAYOUT_PIXELS[0]
+    what, (x, y), colour = LAYOUT_PIXELS[0]
     frame = (math.floor(x * scale), math.floor((y + 0.5) * scale))
-    wait_for("the window's first paint", lambda: program.screenshot().pixel(*frame) == colour, DEADLINE)
+    program.screenshot_when("the window's first paint", wrong_colours([(what, frame, colour)]),
+                            timeout=DEADLINE)
 
 
 def choose_signs(program, first, second):
@@ -290,22 +291,15 @@ def choose_signs(program, first, second):
 
 
 def list_after_click(program, name):
-    """Presses the start button and returns the ink of the result list once it has settled."""
-    before = program.screenshot()
+    """Presses the start button and returns the ink of the result list once it has changed and settled."""
+    before = program.screenshot(area=RESULT_LIST_INSIDE)
     program.click_at(*START_BUTTON)
-    previous, settled_since = None, None
-    deadline = time.monotonic() + DEADLINE
-    while time.monotonic() < deadline:
-        shot = program.screenshot()
-        mask = frozenset(ink_mask(shot, RESULT_LIST_INSIDE, MONEY_GREEN))
-        if mask == previous and shot.pixels != before.pixels:
-            if time.monotonic() - settled_since > 0.5:
-                shot.save(os.path.join(ARTIFACTS, name + ".png"))
-                return mask
-        else:
-            previous, settled_since = mask, time.monotonic()
-        time.sleep(0.1)
-    raise AssertionError(f"{name}: the result list did not settle")
+    shot = program.screenshot_when(
+        f"{name}: the result list changed by the click, and settled",
+        lambda shot: ["the list as before the click"] if shot.pixels == before.pixels else [],
+        area=RESULT_LIST_INSIDE, settle=0.5, timeout=DEADLINE)
+    program.screenshot(name + ".png")
+    return frozenset(ink_mask(shot, (0, 0, shot.width, shot.height), MONEY_GREEN))
 
 
 # ---- The tests ----
@@ -500,10 +494,8 @@ class LocaleTest(unittest.TestCase):
         self.assertEqual(len(chinese), len(plain), "pictures the window shows: the caret on and off")
         for phase, (shown, expected) in enumerate(zip(chinese, plain)):
             self.assertEqual((shown.width, shown.height), (expected.width, expected.height))
-            differing = [index // 3 for index in range(0, len(expected.pixels), 3)
-                         if shown.pixels[index:index + 3] != expected.pixels[index:index + 3]]
-            self.assertEqual(len(differing), 0, "pixels unlike under C.UTF-8, the first at "
-                             f"{[divmod(index, expected.width)[::-1] for index in differing[:5]]} "
+            differing = differing_pixels(shown, expected)
+            self.assertEqual(len(differing), 0, f"pixels unlike under C.UTF-8, the first at {differing[:5]} "
                              f"(see artifacts/wine-*.UTF-8-{phase}.png)")
 
     @staticmethod
