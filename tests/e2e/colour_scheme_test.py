@@ -5,15 +5,15 @@ schemes light, dark and high-contrast, each read from the desktop's own settings
 read from screenshots. The layout's own colours stay exact under every scheme; text on them reads (black,
 white on the marked row); the choosers follow the scheme, dark with light text in a dark one.
 
-Usage: colour_scheme_test.py PROGRAM PRINT_PAIRING [unittest options]
+Usage: colour_scheme_test.py --program PROGRAM --print-pairing PRINT_PAIRING --site-host HOST --form FORM
+       [unittest options] (see e2e_harness.py)
 Screenshots go to ./artifacts/scheme-*.png. Needs what window_test.py needs, and Qt's GTK platform theme
 (qt6-gtk-platformtheme; scripts/deps test installs it).
 """
 
 import os
-import unittest
 
-from e2e_harness import PLACES, RESULT, YOUR_NAME, YOUR_SIGN, Program, desktop, run_tests, start_desktop
+from e2e_harness import PLACES, RESULT, YOUR_NAME, YOUR_SIGN, SessionTest, run_tests
 from support.images import wrong_colours
 from support.waiting import wait_until_equal
 
@@ -58,13 +58,6 @@ SCHEMES = [
 ]
 
 
-def setUpModule():
-    start_desktop()
-
-
-def tearDownModule():
-    desktop.stop()
-
 
 def distance(a, b):
     return sum(abs(x - y) for x, y in zip(a, b))
@@ -83,18 +76,17 @@ def is_dark(rgb):
     return max(rgb) < 100
 
 
-class ColourSchemeTest(unittest.TestCase):
-    maxDiff = None
-
+class ColourSchemeTest(SessionTest):
     def test_each_scheme(self):
         for name, variables, (settings_path, settings), chooser_fill, chooser_text in SCHEMES:
             with self.subTest(scheme=name):
                 file_name = "".join(c if c.isalnum() else "-" for c in name)
-                config = os.path.join(desktop.folder, "scheme-" + file_name)
+                config = os.path.join(self.session.desktop.folder, "scheme-" + file_name)
                 os.makedirs(os.path.dirname(os.path.join(config, settings_path)), exist_ok=True)
                 with open(os.path.join(config, settings_path), "w") as settings_file:
                     settings_file.write(settings)
-                program = Program(env=dict(variables, XDG_CONFIG_HOME=config), output="scheme-" + file_name)
+                program = self.session.program(env=dict(variables, XDG_CONFIG_HOME=config),
+                                               output="scheme-" + file_name)
                 try:
                     program.wait_until_shown()
                     self.check_window(program, file_name, chooser_fill, chooser_text)

@@ -4,16 +4,15 @@ would take from it (mirroring the window, a style sheet file, another style, the
 title, another platform) change nothing. Settings in the environment still apply; the other end-to-end tests
 choose the platform (QT_QPA_PLATFORM) and the scale (QT_SCALE_FACTOR) that way.
 
-Usage: command_line_test.py PROGRAM PRINT_PAIRING [unittest options]
+Usage: command_line_test.py --program PROGRAM --print-pairing PRINT_PAIRING --site-host HOST --form FORM
+       [unittest options] (see e2e_harness.py)
 Screenshots and the program's output go to ./artifacts/command-line-*. Needs what window_test.py needs.
 """
 
 import hashlib
 import os
-import unittest
 
-from e2e_harness import (CLIENT_POSITION, CLIENT_SIZE, CONTROLS, PLACES, RESULT, TITLE, Program, desktop,
-                         run_tests, start_desktop)
+from e2e_harness import CLIENT_POSITION, CONTROLS, PLACES, RESULT, TITLE, SessionTest, run_tests
 from support.images import wrong_colours
 
 # Spots no text covers, and their colours: the layout's own, which a style sheet would repaint.
@@ -36,19 +35,10 @@ COMMAND_LINES = [
 ]
 
 
-def setUpModule():
-    start_desktop()
 
-
-def tearDownModule():
-    desktop.stop()
-
-
-class CommandLineTest(unittest.TestCase):
-    maxDiff = None
-
+class CommandLineTest(SessionTest):
     def test_qt_options_change_nothing(self):
-        folder = os.path.join(desktop.folder, "command-line")
+        folder = os.path.join(self.session.desktop.folder, "command-line")
         os.makedirs(folder)
         with open(os.path.join(folder, "red.qss"), "w") as style_sheet:
             style_sheet.write("* { background: rgb(255, 0, 0); color: rgb(255, 0, 0); }\n")
@@ -56,7 +46,8 @@ class CommandLineTest(unittest.TestCase):
         for number, (what, arguments) in enumerate([("nothing", []), *COMMAND_LINES]):
             with self.subTest(options=what):
                 name = f"command-line-{number}"
-                program = Program(arguments=[part.format(folder=folder) for part in arguments], output=name)
+                program = self.session.program(arguments=[part.format(folder=folder) for part in arguments],
+                                               output=name)
                 try:
                     program.wait_until_shown()
                     seen = self.look(program, name)
@@ -64,7 +55,7 @@ class CommandLineTest(unittest.TestCase):
                     program.stop()
                 if expected is None:
                     expected = dict(seen, title=TITLE, position=CLIENT_POSITION, output="")
-                    expected["client area"] = CLIENT_SIZE
+                    expected["client area"] = self.session.form.client_size
                     expected["places"] = [place for _, _, place in CONTROLS]
                     expected["yellow label"] = True
                 self.assertEqual(seen, expected, f"see artifacts/{name}.png and {name}.log")

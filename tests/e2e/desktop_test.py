@@ -3,9 +3,10 @@
 running natively on Wayland under a headless Weston, its texts under any locale and its window the same to
 the pixel in its users' locales, and the window at twice the scale.
 
-Usage: desktop_test.py PROGRAM PRINT_PAIRING [unittest options]
-Environment: XZPD_DESKTOP_FILE, the menu entry (resources/*.desktop); XZPD_WESTON_MODULE, the built
-weston_toplevels.so, through which the test lists Weston's windows and has Weston send a close request.
+Usage: desktop_test.py --program PROGRAM --print-pairing PRINT_PAIRING --site-host HOST --form FORM
+       --desktop-file DESKTOP_FILE --weston-module WESTON_MODULE [unittest options] (see e2e_harness.py)
+DESKTOP_FILE is the menu entry (resources/*.desktop); WESTON_MODULE the built weston_toplevels.so, through
+which the test lists Weston's windows and has Weston send a close request (empty where it was not built).
 Needs what window_test.py needs, plus weston and localedef (scripts/deps test installs them). Weston's log
 and the screenshots go to ./artifacts/; the generated locales stay in ./locales/ for the next run.
 """
@@ -14,14 +15,11 @@ import configparser
 import os
 import shutil
 import time
-import unittest
 
-import e2e_harness
 import pyatspi
 from gi.repository import Atspi
-from e2e_harness import (ARTIFACTS, CLIENT_POSITION, CLIENT_SIZE, CONTROLS, PLACES, RESULT, START, TA_SIGN,
-                         TITLE, YOUR_SIGN, Program, desktop, run_tests, start_desktop)
-from support.core_texts import close_page_url, print_pairing
+from e2e_harness import (CLIENT_POSITION, CONTROLS, PLACES, RESULT, START, TA_SIGN, TITLE, YOUR_SIGN,
+                         SessionTest, run_tests)
 from support.images import differing_pixels, read_png, read_ppm, wrong_colours
 from support.locales import in_locale, taken_character_map
 from support.processes import running_with
@@ -63,20 +61,12 @@ LOCALE_FOLDER = os.path.join(os.getcwd(), "locales")
 READING_SIGNS = (0, 6)
 
 
-def setUpModule():
-    start_desktop()
 
-
-def tearDownModule():
-    desktop.stop()
-
-
-def read_desktop_entry():
+def read_desktop_entry(path):
     entry = configparser.ConfigParser(interpolation=None)
     entry.optionxform = str  # keys are case-sensitive
-    path = os.environ.get("XZPD_DESKTOP_FILE", "")
     if not entry.read(path, encoding="utf-8"):
-        raise RuntimeError(f"no menu entry at XZPD_DESKTOP_FILE={path!r}")
+        raise RuntimeError(f"no menu entry at --desktop-file={path!r}")
     return os.path.basename(path).removesuffix(".desktop"), entry["Desktop Entry"]
 
 
@@ -112,28 +102,26 @@ def outline(place):
             yield right, down
 
 
-class X11MenuEntryTest(unittest.TestCase):
+class X11MenuEntryTest(SessionTest):
     def test_window_belongs_to_its_menu_entry(self):
-        _, entry = read_desktop_entry()
-        program = Program()
+        _, entry = read_desktop_entry(self.session.desktop_file)
+        program = self.session.program()
         self.addCleanup(program.stop)
         program.wait_until_shown()
         # Docks and task bars on X11 match a window to its menu entry (and so its icon) by WM_CLASS.
         instance, window_class = program.window.get_wm_class()
         self.assertIn(entry["StartupWMClass"], (instance, window_class), "WM_CLASS against StartupWMClass")
-        self.assertEqual(entry["Exec"].split()[0], os.path.basename(e2e_harness.PROGRAM),
+        self.assertEqual(entry["Exec"].split()[0], os.path.basename(self.session.program_path),
                          "the menu entry starts this program")
 
 
-class AnyLocaleTest(unittest.TestCase):
-    maxDiff = None
-
+class AnyLocaleTest(SessionTest):
     def test_texts_read_the_same_under_every_locale(self):
         first = None
         for name, character_map, variables in LOCALES:
             with self.subTest(locale=name):
                 env = in_locale(LOCALE_FOLDER, variables)
-                self.assertEqual(taken_character_map(dict(desktop.env, **env)), character_map,
+                self.assertEqual(taken_character_map(dict(self.session.desktop.env, **env)), character_map,
                                  "the C library takes the locale")
                 texts = self.read_texts(name, env)
                 if first is None:
@@ -142,11 +130,11 @@ class AnyLocaleTest(unittest.TestCase):
                     self.assertEqual(texts, first, f"texts under {name} against {LOCALES[0][0]}")
 
     def read_texts(self, name, env):
-        program = Program(env=env, output=f"locale-{name}")
+        program = self.session.program(env=env, output=f"locale-{name}")
         try:
             program.wait_until_shown()
             welcome = program.result_texts()
-            self.assertEqual(welcome, print_pairing(), "welcome rows")
+            self.assertEqual(welcome, self.session.print_pairing(), "welcome rows")
             entries = {chooser: program.chooser_entries(chooser) for chooser in (YOUR_SIGN, TA_SIGN)}
             self.assertEqual(len(entries[YOUR_SIGN]), 12, "twelve signs to choose from")
             self.assertEqual(entries[TA_SIGN], entries[YOUR_SIGN], "both choosers list the same signs")
@@ -157,20 +145,20 @@ class AnyLocaleTest(unittest.TestCase):
                 wait_until_equal(f"{chooser} after choosing entry {sign}",
                                  lambda: program.text_of(edit), entries[chooser][sign])
             program.click(START)
-            wait_until_equal("the reading", program.result_texts, print_pairing(*READING_SIGNS))
+            wait_until_equal("the reading", program.result_texts, self.session.print_pairing(*READING_SIGNS))
             return {"welcome": welcome, "entries": entries[YOUR_SIGN], "reading": program.result_texts()}
         finally:
             program.stop()
 
     def test_window_is_the_same_to_the_pixel_under_every_locale(self):
-        desktop.x_server.move_pointer_away()
+        self.session.desktop.x_server.move_pointer_away()
         first = None
         for name in WINDOW_LOCALES:
             with self.subTest(locale=name):
                 env = in_locale(LOCALE_FOLDER, {"LANG": name})
-                self.assertEqual(taken_character_map(dict(desktop.env, **env)), "UTF-8",
+                self.assertEqual(taken_character_map(dict(self.session.desktop.env, **env)), "UTF-8",
                                  "the C library takes the locale")
-                program = Program(env=env, output=f"pixels-{name}")
+                program = self.session.program(env=env, output=f"pixels-{name}")
                 try:
                     program.wait_until_shown()
                     shot = settled_screenshot(program, f"locale-{name}.png")
@@ -191,10 +179,10 @@ def settled_screenshot(program, file_name):
         [("the result list below its rows", (228, 354), (192, 220, 192))]), file_name, settle=SETTLE)
 
 
-def check_pictures(take, art, scale, file_name):
+def check_pictures(take, art, scale, file_name, logs):
     """Pictures of the window taken with take() until they show the pictures exactly as drawn in art (the
     window is painted by then); fails naming the pixels that differ if they never do. Returns the last
-    picture, which is saved as artifacts/file_name."""
+    picture, which is saved as file_name in the folder logs."""
     def wrong(shot):
         found = {}
         for name, origin, clip in PICTURE_PLACES:
@@ -209,43 +197,42 @@ def check_pictures(take, art, scale, file_name):
     return picture_when(take, f"the pictures at scale {scale} as drawn in their art (for each, how many "
                         "pixels differ, of how many compared, the first as place, art, screen; see "
                         f"artifacts/{file_name})", wrong,
-                        keep=lambda shot: shot.save(os.path.join(ARTIFACTS, file_name)))
+                        keep=lambda shot: shot.save(os.path.join(logs, file_name)))
 
 
 def read_art(suffix):
     return {name: read_png(os.path.join(PICTURES, f"{name}{suffix}.png")) for name, _, _ in PICTURE_PLACES}
 
 
-class DoubleScaleTest(unittest.TestCase):
+class DoubleScaleTest(SessionTest):
     """QT_SCALE_FACTOR=2 on an X server big enough for the doubled window."""
-
-    maxDiff = None
 
     def test_window_controls_and_pictures_at_twice_the_size(self):
         plain_art, double_art = read_art(""), read_art("@2x")
+        client_size = self.session.form.client_size
 
         # The window at scale 1 on the shared server, to compare the controls' edges with.
-        desktop.x_server.move_pointer_away()
-        plain = Program(output="scale-1")
+        self.session.desktop.x_server.move_pointer_away()
+        plain = self.session.program(output="scale-1")
         self.addCleanup(plain.stop)
         plain.wait_until_shown()
-        plain_shot = check_pictures(plain.screenshot, plain_art, 1, "scale-1.png")
+        plain_shot = check_pictures(plain.screenshot, plain_art, 1, "scale-1.png", self.session.desktop.logs)
         plain.stop()
 
-        x_server = desktop.start_x_server((2048, 1536), "xvfb-scale-2")
+        x_server = self.session.desktop.start_x_server((2048, 1536), "xvfb-scale-2")
         x_server.move_pointer_away()
-        program = Program(x_server=x_server, env={"QT_SCALE_FACTOR": "2"}, output="scale-2")
+        program = self.session.program(x_server=x_server, env={"QT_SCALE_FACTOR": "2"}, output="scale-2")
         self.addCleanup(program.stop)
         program.wait_until_mapped()
-        self.assertEqual(program.size, tuple(2 * n for n in CLIENT_SIZE), "client area")
+        self.assertEqual(program.size, tuple(2 * n for n in client_size), "client area")
         self.assertEqual(program.origin, tuple(2 * n for n in CLIENT_POSITION), "window position")
 
-        shot = check_pictures(program.screenshot, double_art, 2, "scale-2.png")
+        shot = check_pictures(program.screenshot, double_art, 2, "scale-2.png", self.session.desktop.logs)
         # Each pixel on a control's edge, and just outside it, becomes a 2x2 block of the same colour.
         for name, place in FRAMES:
             wrong = []
             for x, y in outline(place):
-                if not (0 <= x < CLIENT_SIZE[0] and 0 <= y < CLIENT_SIZE[1]):
+                if not (0 <= x < client_size[0] and 0 <= y < client_size[1]):
                     continue
                 block = {shot.pixel(2 * x + dx, 2 * y + dy) for dx in (0, 1) for dy in (0, 1)}
                 if block != {plain_shot.pixel(x, y)}:
@@ -255,18 +242,17 @@ class DoubleScaleTest(unittest.TestCase):
 
 
 
-class WaylandTest(unittest.TestCase):
+class WaylandTest(SessionTest):
     """The program on a headless Weston, with no X server in reach. Weston's shells offer no way to close a
     window without a keyboard, which the headless back end lacks, so our module weston_toplevels.so sends
     the xdg_toplevel close request, as a desktop's close button does."""
 
-    maxDiff = None
-
     def test_window_opens_and_closes_on_wayland(self):
-        app_id, _ = read_desktop_entry()
-        weston = Weston()
+        app_id, _ = read_desktop_entry(self.session.desktop_file)
+        weston = Weston(self.session)
         weston.start()
-        program = Program(platform="wayland", env={"WAYLAND_DISPLAY": weston.socket}, unset=("DISPLAY",),
+        program = self.session.program(platform="wayland", env={"WAYLAND_DISPLAY": weston.socket},
+                                       unset=("DISPLAY",),
                           output="wayland")
         self.addCleanup(program.stop)
 
@@ -280,10 +266,10 @@ class WaylandTest(unittest.TestCase):
         self.assertEqual((window["app id"], window["title"]), (app_id, TITLE),
                          "app id (the menu entry's name) and title")
         # Qt draws the window's frame itself on Wayland, around the client area.
-        self.assertGreaterEqual(window["width"], CLIENT_SIZE[0], "window width")
-        self.assertGreaterEqual(window["height"], CLIENT_SIZE[1], "window height")
+        self.assertGreaterEqual(window["width"], self.session.form.client_size[0], "window width")
+        self.assertGreaterEqual(window["height"], self.session.form.client_size[1], "window height")
         wait_until_equal("welcome rows, read through AT-SPI", lambda: self.welcome(program),
-                         print_pairing(), START_DEADLINE)
+                         self.session.print_pairing(), START_DEADLINE)
         self.assertEqual(program.opened_urls(), [], "URLs opened before the close")
 
         since = time.monotonic()
@@ -293,24 +279,25 @@ class WaylandTest(unittest.TestCase):
         exit_code, _ = program.wait_for_exit(since)
         self.assertEqual(exit_code, 0, f"exit code {DEADLINE:.0f} s after the close request")
         poll(lambda: program.opened_urls() and not running_with(program.folder))
-        self.assertEqual(program.opened_urls(), [[close_page_url()]], "calls of xdg-open")
+        self.assertEqual(program.opened_urls(), [[self.session.close_page_url()]], "calls of xdg-open")
 
     def test_pictures_from_the_double_art_on_a_scale_2_output(self):
         """A laptop's 2x screen as Wayland reports it: the output's scale, which reaches the window as its
         pixel ratio (with Qt 6.6 and later, possibly only after it is shown, and with no change of screen)."""
-        app_id, _ = read_desktop_entry()
-        weston = Weston(scale=2)
+        app_id, _ = read_desktop_entry(self.session.desktop_file)
+        weston = Weston(self.session, scale=2)
         weston.start()
         # Without the frame Qt draws around the window on Wayland, the window's picture is its client area.
-        program = Program(platform="wayland", unset=("DISPLAY",), output="wayland-scale-2",
+        program = self.session.program(platform="wayland", unset=("DISPLAY",), output="wayland-scale-2",
                           env={"WAYLAND_DISPLAY": weston.socket, "QT_WAYLAND_DISABLE_WINDOWDECORATION": "1"})
         self.addCleanup(program.stop)
 
         def take():
             return wait_for("the window's picture from Weston", lambda: weston.shot(app_id), START_DEADLINE)
 
-        shot = check_pictures(take, read_art("@2x"), 2, "scale-2-wayland.png")
-        self.assertEqual((shot.width, shot.height), tuple(2 * n for n in CLIENT_SIZE), "client area in pixels")
+        shot = check_pictures(take, read_art("@2x"), 2, "scale-2-wayland.png", self.session.desktop.logs)
+        self.assertEqual((shot.width, shot.height), tuple(2 * n for n in self.session.form.client_size),
+                         "client area in pixels")
 
     @staticmethod
     def welcome(program):
@@ -326,26 +313,27 @@ class Weston:
 
     runs = 0
 
-    def __init__(self, scale=1):
+    def __init__(self, session, scale=1):
+        self.session = session
         self.scale = scale
         Weston.runs += 1
         self.socket = f"xzpd-wayland-{Weston.runs}"
-        self.folder = os.path.join(desktop.folder, self.socket)
+        self.folder = os.path.join(self.session.desktop.folder, self.socket)
         os.makedirs(self.folder)
         self.requests = os.path.join(self.folder, "requests")
         os.mkfifo(self.requests, 0o600)
         self.replies = 0
 
     def start(self):
-        module = os.environ.get("XZPD_WESTON_MODULE", "")
+        module = self.session.weston_module
         if not os.path.isfile(module):
-            raise RuntimeError(f"no Weston module at XZPD_WESTON_MODULE={module!r} (libweston's headers were "
+            raise RuntimeError(f"no Weston module at --weston-module={module!r} (libweston's headers were "
                                "missing when the build was configured; scripts/deps test installs them)")
         if not shutil.which("weston"):
             raise RuntimeError("weston is missing (scripts/deps test installs it)")
         # The pixman renderer keeps the windows' pixels for shot(); --use-pixman names it in every Weston
         # from 10 to 14.
-        process = desktop.spawn(["weston", "--backend=headless-backend.so", "--use-pixman",
+        process = self.session.desktop.spawn(["weston", "--backend=headless-backend.so", "--use-pixman",
                                  f"--scale={self.scale}", f"--socket={self.socket}",
                                  "--no-config", "--idle-time=0", f"--modules={module}",
                                  f"--toplevel-requests={self.requests}"], f"weston-{self.socket}")
@@ -400,4 +388,4 @@ class Weston:
 
 
 if __name__ == "__main__":
-    run_tests(__doc__)
+    run_tests(__doc__, own=["desktop-file", "weston-module"])

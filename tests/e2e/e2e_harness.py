@@ -1,50 +1,55 @@
 """What the end-to-end tests of 星座配对 add to the shared support layer (tests/support, which this module
-puts on sys.path): the private desktop they share, with the accessibility bus, and the program under test,
-read through AT-SPI the way a screen reader reads it.
+puts on sys.path): the session a test file runs in (what it was given, and the private desktop with the
+accessibility bus that its tests share), and the program under test, read through AT-SPI the way a screen
+reader reads it.
 
-A test file is run as `TEST.py PROGRAM PRINT_PAIRING [unittest options]` and looks like this:
+A test file is run as `TEST.py --program PROGRAM --print-pairing PRINT_PAIRING --site-host HOST --form FORM
+[its own options] [unittest options]` and looks like this:
 
-    from e2e_harness import Program, desktop, run_tests, start_desktop
+    from e2e_harness import SessionTest, run_tests
 
-    def setUpModule():
-        start_desktop()
-
-    def tearDownModule():
-        desktop.stop()
-
-    class SomeTest(unittest.TestCase):
+    class SomeTest(SessionTest):
         def test_something(self):
-            program = Program()               # started at once
-            self.addCleanup(program.stop)     # ends it and everything it started
+            program = self.session.program()    # started at once
+            self.addCleanup(program.stop)       # ends it and everything it started
             program.wait_until_shown()
             ...
 
     if __name__ == "__main__":
         run_tests(__doc__)
 
-desktop, start_desktop()
-    The private desktop (support.desktop.PrivateDesktop: Xvfb, session bus, accessibility bus), one for all
-    tests of a file, its logs in ./artifacts/; start_desktop() also points pyatspi at it.
-Program(opener, env, unset, path, wrapper, platform="xcb", output=None, program=None, arguments=(),
+Session(program, print_pairing, form, site_host=None, logs=None, **extra)
+    What the file was given: program (the path), core (support.core_texts.CoreTexts of print_pairing),
+    site_host, form (support.form.Form of the window's form), and the file's own options in `extra`
+    (attributes of the session by their names); desktop, the private desktop (support.desktop.PrivateDesktop:
+    Xvfb, session bus, accessibility bus), one for all tests of a file, its logs in ./artifacts/ unless
+    `logs` names another folder. start() starts the desktop (once) and points pyatspi at it; stop() ends it.
+    program(...) starts a run of the program on it; close_page_url() is the page it opens on close.
+SessionTest
+    A unittest.TestCase whose `session` run_tests gives; its setUp starts the desktop (needs_desktop).
+Program(session, opener, env, unset, path, wrapper, platform="xcb", output=None, program=None, arguments=(),
         x_server=None)
-    A run (support.program.Program) of PROGRAM, or of another copy `program`, with `arguments` as its
-    command line, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 and QT_QPA_PLATFORM=platform (None leaves it unset).
-    With the window: wait_until_shown() waits for the X window and the accessible controls (CONTROLS);
-    control(name), result_texts(), text_of(node), place(node), chooser_entries(name) and chooser_edit(name)
-    read it the way a screen reader does; click(name) clicks a control as a user does.
-run_tests(usage)
-    The main of a test file: PROGRAM (into this module) and PRINT_PAIRING (into support.core_texts) from
-    the command line, then the tests.
+    A run (support.program.Program) of the session's program, or of another copy `program`, with
+    `arguments` as its command line, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 and QT_QPA_PLATFORM=platform (None
+    leaves it unset). With the window: wait_until_shown() waits for the X window and the accessible controls
+    (CONTROLS); control(name), result_texts(), text_of(node), place(node), chooser_entries(name) and
+    chooser_edit(name) read it the way a screen reader does; click(name) clicks a control as a user does.
+run_tests(usage, own=())
+    The main of a test file: the session from the command line (the options above, and the file's own
+    named in `own`, such as "desktop-file", which the session then has as desktop_file), then the tests.
 """
 
 import os
 import sys
+import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import pyatspi  # noqa: E402  # reaches the accessibility bus only when first asked for the desktop
 from gi.repository import Atspi, GLib  # noqa: E402
-from support import core_texts, runner, waiting  # noqa: E402
+from support import runner, waiting  # noqa: E402
+from support.core_texts import CoreTexts, close_page_url  # noqa: E402
 from support.desktop import RECORDING_OPENER, PrivateDesktop  # noqa: E402
+from support.form import Form  # noqa: E402
 from support.program import Program as ProgramRun  # noqa: E402
 from support.waiting import START_DEADLINE, wait_for  # noqa: E402
 
@@ -66,33 +71,75 @@ CONTROLS = [
     (RESULT, Atspi.Role.LIST, (8, 224, 441, 156)),
 ]
 PLACES = {name: place for name, _, place in CONTROLS}
-# Where the window's client area lands on the desktop's 1024x768 screen, and its size.
+# Where the window's client area lands on the desktop's 1024x768 screen: where the program moves it.
 CLIENT_POSITION = (192, 114)
-CLIENT_SIZE = (457, 446)
-
-PROGRAM = None  # from the command line, by run_tests
-ARTIFACTS = os.path.join(os.getcwd(), "artifacts")
 
 # An accessible object or application that has just gone away only means "not yet" to the waits; any other
 # error of the accessibility bus is a failure, and says so.
 GONE_AWAY = ("org.freedesktop.DBus.Error.UnknownObject", "org.freedesktop.DBus.Error.ServiceUnknown",
              "The application no longer exists")
-waiting.count_as_not_yet(GLib.Error, lambda error: any(sign in str(error) for sign in GONE_AWAY))
-
-desktop = PrivateDesktop("xzpd-e2e-", logs=ARTIFACTS, accessibility=True)
 
 
-def start_desktop():
-    desktop.start()
-    desktop.use_in_this_process()  # for pyatspi and python-xlib
-    # Ask the program every time, never a cache that may lag behind the window.
-    pyatspi.Registry.getDesktop(0).set_cache_mask(Atspi.Cache.NONE)
+def gone_away(error):
+    return any(sign in str(error) for sign in GONE_AWAY)
 
 
-def run_tests(usage):
-    global PROGRAM
-    PROGRAM, core_texts.PRINT_PAIRING = (os.path.abspath(path) for path in runner.command_line(usage, 2))
-    runner.run_tests(f"end-to-end test {os.path.basename(sys.argv[0])}")
+class Session:
+    """What an end-to-end test file was given, and the private desktop its tests share; see the module's
+    description."""
+
+    def __init__(self, program, print_pairing, form, site_host=None, logs=None, **extra):
+        self.program_path = os.path.abspath(program)
+        self.core = CoreTexts(os.path.abspath(print_pairing))
+        self.site_host = site_host
+        self.form = Form(form)
+        for name, value in extra.items():
+            setattr(self, name, value)
+        self.desktop = PrivateDesktop("xzpd-e2e-", logs=logs or os.path.join(os.getcwd(), "artifacts"),
+                                      accessibility=True)
+        self.started = False
+
+    def start(self):
+        """Starts the desktop, once, and points this process's AT-SPI and X clients at it."""
+        if self.started:
+            return
+        self.started = True
+        waiting.count_as_not_yet(GLib.Error, gone_away)
+        self.desktop.start()
+        self.desktop.use_in_this_process()  # for pyatspi and python-xlib
+        # Ask the program every time, never a cache that may lag behind the window.
+        pyatspi.Registry.getDesktop(0).set_cache_mask(Atspi.Cache.NONE)
+
+    def stop(self):
+        self.desktop.stop()
+
+    def program(self, **options):
+        """Starts a run of the program on the desktop; see Program for the options."""
+        return Program(self, **options)
+
+    def print_pairing(self, *signs):
+        """The rows the core composes: the welcome without signs, else the result for the two signs."""
+        return self.core.rows(*signs)
+
+    def close_page_url(self):
+        return close_page_url(self.site_host)
+
+
+class SessionTest(unittest.TestCase):
+    """A test of the file's session (run_tests gives it); the desktop is started before the first test."""
+
+    session = None
+    needs_desktop = True
+    maxDiff = None
+
+    def setUp(self):
+        if self.needs_desktop:
+            self.session.start()
+
+
+def run_tests(usage, own=()):
+    options = runner.options(usage, ["program", "print-pairing", "site-host", "form", *own])
+    runner.run_tests(f"end-to-end test {os.path.basename(sys.argv[0])}", Session(**vars(options)))
 
 
 def tree_nodes(node):
@@ -127,14 +174,15 @@ def describe_tree(node):
 
 
 class Program(ProgramRun):
-    """One run of the program on `desktop`; see the module's description for the options."""
+    """One run of the program on the session's desktop; see the module's description for the options."""
 
-    def __init__(self, opener=RECORDING_OPENER, env=None, unset=(), path=None, wrapper=(), platform="xcb",
-                 output=None, program=None, arguments=(), x_server=None):
+    def __init__(self, session, opener=RECORDING_OPENER, env=None, unset=(), path=None, wrapper=(),
+                 platform="xcb", output=None, program=None, arguments=(), x_server=None):
         variables = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
         if platform is not None:
             variables["QT_QPA_PLATFORM"] = platform
-        super().__init__(desktop, [program or PROGRAM, *arguments], env=dict(variables, **(env or {})),
+        super().__init__(session.desktop, [program or session.program_path, *arguments],
+                         env=dict(variables, **(env or {})),
                          unset=unset, path=path, opener=opener, output=output, wrapper=wrapper,
                          x_server=x_server)
 

@@ -3,15 +3,14 @@
 close request sent twice, a close before any click. In each the program must end promptly and cleanly
 when the window is closed, and hand its page to the desktop at most once.
 
-Usage: hostile_test.py PROGRAM PRINT_PAIRING [unittest options]
+Usage: hostile_test.py --program PROGRAM --print-pairing PRINT_PAIRING --site-host HOST --form FORM
+       [unittest options] (see e2e_harness.py)
 Program output goes to ./artifacts/hostile-*.log. Needs what window_test.py needs.
 """
 
 import os
-import unittest
 
-from e2e_harness import START, Program, desktop, run_tests, start_desktop
-from support.core_texts import close_page_url, print_pairing
+from e2e_harness import START, SessionTest, run_tests
 from support.desktop import HANGING_OPENER, RECORDING_OPENER
 from support.processes import running_with
 from support.waiting import poll, wait_for, wait_until_equal
@@ -31,38 +30,29 @@ CASES = [
 ]
 
 
-def setUpModule():
-    start_desktop()
 
-
-def tearDownModule():
-    desktop.stop()
-
-
-class HostileTest(unittest.TestCase):
-    maxDiff = None
-
+class HostileTest(SessionTest):
     def test_close_ends_the_program_at_once_and_requests_the_page_at_most_once(self):
         for number, case in enumerate(CASES, 1):
             what, opener, path, _, _ = case
             with self.subTest(case=what):
                 folders = None
                 if path == NOTHING_ON_PATH:
-                    folders = [os.path.join(desktop.folder, f"empty-bin{number}")]
+                    folders = [os.path.join(self.session.desktop.folder, f"empty-bin{number}")]
                     os.makedirs(folders[0])
-                program = Program(opener=opener, path=folders, output=f"hostile-{number}")
+                program = self.session.program(opener=opener, path=folders, output=f"hostile-{number}")
                 try:
                     self.check_close(program, *case)
                 finally:
                     program.stop()
 
     def check_close(self, program, what, opener, _path, close_requests, read_first):
-        url = close_page_url()
+        url = self.session.close_page_url()
         if read_first:
             program.wait_until_shown()
             program.click(START)
             wait_until_equal(f"{what}: result rows after a click on the start button",
-                             program.result_texts, print_pairing(-1, -1))
+                             program.result_texts, self.session.print_pairing(-1, -1))
         else:
             program.wait_until_mapped()
 

@@ -4,7 +4,8 @@ server answers, or on a working display without the Qt platform plugin to open t
 which on stderr, blaming the display only when the display cannot be reached, and exit with a failure code
 of its own, not abort or crash (no signal, no core dump).
 
-Usage: no_display_test.py PROGRAM PRINT_PAIRING [unittest options]
+Usage: no_display_test.py --program PROGRAM --print-pairing PRINT_PAIRING --site-host HOST --form FORM
+       [unittest options] (see e2e_harness.py)
 The cases without a platform plugin run on a private X server (Xvfb); the others need none.
 """
 
@@ -14,10 +15,8 @@ import resource
 import shutil
 import subprocess
 import tempfile
-import unittest
 
-import e2e_harness
-from e2e_harness import run_tests
+from e2e_harness import SessionTest, run_tests
 from support.desktop import PrivateDesktop
 from support.waiting import DEADLINE
 
@@ -65,8 +64,8 @@ def run_until_exit(test, what, program, home, variables):
     return stderr
 
 
-class NoDisplayTest(unittest.TestCase):
-    maxDiff = None
+class NoDisplayTest(SessionTest):
+    needs_desktop = False
 
     def test_exits_with_a_message_and_no_signal(self):
         for what, display in CASES:
@@ -74,7 +73,7 @@ class NoDisplayTest(unittest.TestCase):
                 variables = {}
                 if display is not None:
                     variables["DISPLAY"] = unanswered_display() if display == NO_SERVER else display
-                stderr = run_until_exit(self, what, e2e_harness.PROGRAM, home, variables)
+                stderr = run_until_exit(self, what, self.session.program_path, home, variables)
                 if display == NO_SERVER:
                     self.assertTrue(stderr and stderr[-1].startswith(f"{NAME}: cannot open a window: the "
                                                                      "display"),
@@ -98,14 +97,14 @@ PLUGIN_CASES = [
 ]
 
 
-class NoPlatformPluginTest(unittest.TestCase):
-    maxDiff = None
+class NoPlatformPluginTest(SessionTest):
+    needs_desktop = False  # it starts an X server of its own
 
     def test_names_the_missing_plugin(self):
         with PrivateDesktop("xzpd-no-plugin-") as desktop:
             for what, variables, no_plugins, plugin in PLUGIN_CASES:
                 with self.subTest(case=what), tempfile.TemporaryDirectory(prefix="xzpd-no-plugin-") as home:
-                    program = e2e_harness.PROGRAM
+                    program = self.session.program_path
                     if no_plugins:
                         program = self.copy_without_plugins(home)
                     stderr = run_until_exit(self, what, program, home,
@@ -115,12 +114,11 @@ class NoPlatformPluginTest(unittest.TestCase):
                     self.assertFalse([line for line in stderr if re.search(r"\bdisplay\b", line, re.I)],
                                      f"{what}: lines of stderr that blame the display")
 
-    @staticmethod
-    def copy_without_plugins(folder):
+    def copy_without_plugins(self, folder):
         """A copy of the program beside a qt.conf that points Qt to an empty folder for its plugins."""
         os.makedirs(os.path.join(folder, "plugins"))
-        copy = os.path.join(folder, os.path.basename(e2e_harness.PROGRAM))
-        shutil.copy2(e2e_harness.PROGRAM, copy)
+        copy = os.path.join(folder, os.path.basename(self.session.program_path))
+        shutil.copy2(self.session.program_path, copy)
         with open(os.path.join(folder, "qt.conf"), "w") as settings:
             settings.write(f"[Paths]\nPlugins={folder}/plugins\n")
         return copy

@@ -1,13 +1,12 @@
-// Prints the rows the result list shows, one a line (UTF-8), so that the end-to-end test compares the
-// window with the core's own texts. No arguments: the welcome rows; two sign indexes: that pair's result;
-// --close-page-url: the page the window asks the desktop to open when it closes.
+// Prints the rows the result list shows, one a line (UTF-8), so that the end-to-end and Windows tests
+// compare the window with the core's own texts. No arguments: the welcome rows; two sign indexes: that
+// pair's result.
 #include <charconv>
 #include <cstdio>
 #include <string_view>
 
 #include "PairingQuery.h"
 #include "PairingTexts.h"
-#include "SiteSettings.h"
 
 namespace {
 
@@ -32,15 +31,11 @@ int main(int argc, char* argv[]) {
         PrintLines(WelcomeLines);
         return 0;
     }
-    if (argc == 2 && std::string_view(argv[1]) == "--close-page-url") {
-        std::printf("%.*s\n", static_cast<int>(ClosePageUrl.size()), ClosePageUrl.data());
-        return 0;
-    }
     SignIndex first = -1;
     SignIndex second = -1;
     if (argc != 3 || !ParseSignIndex(argv[1], first) || !ParseSignIndex(argv[2], second)) {
         std::fputs(
-            "usage: print_pairing [YOUR_SIGN TA_SIGN | --close-page-url]"
+            "usage: print_pairing [YOUR_SIGN TA_SIGN]"
             "  (sign indexes 0..11, -1 for nothing chosen)\n",
             stderr);
         return 2;

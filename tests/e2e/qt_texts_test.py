@@ -3,34 +3,25 @@
 fields and the choosers (Undo, Copy, Paste, ...) read in Simplified Chinese under any locale, and the
 program still runs, with those menus in English, where Qt's translations are missing.
 
-Usage: qt_texts_test.py PROGRAM PRINT_PAIRING [unittest options]
-Environment: XZPD_QTPATHS, Qt's qtpaths tool, which tells where the Qt the program runs on keeps its
-plugins. Needs what window_test.py needs.
+Usage: qt_texts_test.py --program PROGRAM --print-pairing PRINT_PAIRING --site-host HOST --form FORM
+       --qtpaths QTPATHS [unittest options] (see e2e_harness.py)
+QTPATHS is Qt's qtpaths tool, which tells where the Qt the program runs on keeps its plugins. Needs what
+window_test.py needs.
 """
 
 import os
 import shutil
 import subprocess
 import time
-import unittest
 
-import e2e_harness
 import pyatspi
-from e2e_harness import PLACES, YOUR_NAME, YOUR_SIGN, Program, desktop, run_tests, start_desktop
+from e2e_harness import PLACES, YOUR_NAME, YOUR_SIGN, SessionTest, run_tests
 from gi.repository import Atspi, GLib
-from support.core_texts import print_pairing
 from support.waiting import DEADLINE, wait_until_equal
 
 CHINESE_MENU = ["撤消(U)", "重做(R)", "剪切(T)", "复制(C)", "粘贴(P)", "删除", "全选"]
 ENGLISH_MENU = ["Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"]
 
-
-def setUpModule():
-    start_desktop()
-
-
-def tearDownModule():
-    desktop.stop()
 
 
 def edit_menu(program, field):
@@ -62,11 +53,9 @@ def edit_menu(program, field):
     return items
 
 
-class QtTextsTest(unittest.TestCase):
-    maxDiff = None
-
+class QtTextsTest(SessionTest):
     def test_edit_menus_read_in_chinese(self):
-        program = Program()  # under LANG=C.UTF-8, a locale that asks for no language
+        program = self.session.program()  # under LANG=C.UTF-8, a locale that asks for no language
         self.addCleanup(program.stop)
         program.wait_until_shown()
         for field in (YOUR_NAME, YOUR_SIGN):
@@ -75,21 +64,21 @@ class QtTextsTest(unittest.TestCase):
 
     def test_runs_with_english_menus_where_qt_translations_are_missing(self):
         # A copy of the program beside a qt.conf that points Qt to an empty folder for its translations.
-        folder = os.path.join(desktop.folder, "no-translations")
+        folder = os.path.join(self.session.desktop.folder, "no-translations")
         os.makedirs(os.path.join(folder, "translations"))
-        copy = os.path.join(folder, os.path.basename(e2e_harness.PROGRAM))
-        shutil.copy2(e2e_harness.PROGRAM, copy)
-        plugins = subprocess.run([os.environ["XZPD_QTPATHS"], "--query", "QT_INSTALL_PLUGINS"], check=True,
+        copy = os.path.join(folder, os.path.basename(self.session.program_path))
+        shutil.copy2(self.session.program_path, copy)
+        plugins = subprocess.run([self.session.qtpaths, "--query", "QT_INSTALL_PLUGINS"], check=True,
                                  capture_output=True, text=True).stdout.strip()
         with open(os.path.join(folder, "qt.conf"), "w") as settings:
             settings.write(f"[Paths]\nPlugins={plugins}\nTranslations={folder}/translations\n")
 
-        program = Program(program=copy, output="no-translations")
+        program = self.session.program(program=copy, output="no-translations")
         self.addCleanup(program.stop)
         program.wait_until_shown()
-        wait_until_equal("welcome rows", program.result_texts, print_pairing())
+        wait_until_equal("welcome rows", program.result_texts, self.session.print_pairing())
         self.assertEqual(edit_menu(program, YOUR_NAME), ENGLISH_MENU)
 
 
 if __name__ == "__main__":
-    run_tests(__doc__)
+    run_tests(__doc__, own=["qtpaths"])

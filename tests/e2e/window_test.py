@@ -2,8 +2,10 @@
 """End-to-end test of 星座配对: runs the built program on a private X server, gives it real mouse and
 keyboard input with xdotool, and reads the window through AT-SPI the way a screen reader does.
 
-Usage: window_test.py PROGRAM PRINT_PAIRING [unittest options, e.g. WindowTest.test_close_...]
-PRINT_PAIRING prints the rows the core composes, so that no reading text is copied into this file.
+Usage: window_test.py --program PROGRAM --print-pairing PRINT_PAIRING --site-host HOST --form FORM
+       [unittest options, e.g. WindowTest.test_close_...] (see e2e_harness.py)
+PRINT_PAIRING prints the rows the core composes, which the window must show; one reading is also checked
+against what this file knows of it.
 Screenshots and server logs go to ./artifacts/ (CTest runs this in the build folder of tests/e2e).
 Needs Debian's Python with python3-pyatspi and python3-xlib, Xvfb, xdotool, dbus-daemon, dbus-send and
 at-spi2-core (scripts/deps test installs them). The private desktop, the program's runs and the clean-up
@@ -12,11 +14,9 @@ come from the support layer (tests/support) through e2e_harness.py.
 
 import string
 import subprocess
-import unittest
 
-from e2e_harness import (CLIENT_POSITION, CLIENT_SIZE, CONTROLS, PLACES, RESULT, START, TA_SIGN, TITLE,
-                         YOUR_NAME, YOUR_SIGN, Program, desktop, run_tests, start_desktop)
-from support.core_texts import close_page_url, print_pairing
+from e2e_harness import (CLIENT_POSITION, CONTROLS, PLACES, RESULT, START, TA_SIGN, TITLE, YOUR_NAME,
+                         YOUR_SIGN, SessionTest, run_tests)
 from support.images import wrong_colours
 from support.processes import running_with
 from support.waiting import DEADLINE, poll, wait_until_equal
@@ -40,6 +40,11 @@ SIGNS = [
 ]
 
 ROW_HEIGHT = 17  # the result rows start 1 px below the list's top
+CLIENT_SIZE = (457, 446)  # the window's client area
+
+# The reading for Aquarius and Leo, as this test knows it rather than as the core has it: its first line,
+# the verdict, character for character, and the signs it names (of those SIGNS lists), Aquarius and Leo's.
+AQUARIUS_LEO = ((0, 6), "这是一对需要不断为感情注入新意的组合。", {"水瓶座", "狮子座"})
 
 # Spots of the window at the start that no text or child control covers, and their colours.
 COLOURS = [
@@ -61,19 +66,11 @@ RESULT_STEPS = [
 
 # ---- The tests ----
 
-def setUpModule():
-    start_desktop()
 
-
-def tearDownModule():
-    desktop.stop()
-
-
-class WindowTest(unittest.TestCase):
-    maxDiff = None
-
+class WindowTest(SessionTest):
     def setUp(self):
-        self.program = Program()
+        super().setUp()
+        self.program = self.session.program()
         self.addCleanup(self.program.stop)
         self.program.wait_until_shown()
 
@@ -97,7 +94,7 @@ class WindowTest(unittest.TestCase):
                 self.assertIn(CHOOSER_PROMPT, (shown, edit.description), "prompt in the edit field")
                 self.assertIn(shown, ("", CHOOSER_PROMPT), "edit text with nothing chosen")
 
-        wait_until_equal("welcome rows", program.result_texts, print_pairing())
+        wait_until_equal("welcome rows", program.result_texts, self.session.print_pairing())
         list_top = PLACES[RESULT][1]
         for index, row in enumerate(program.result_rows()):
             _, y, _, height = program.place(row)
@@ -128,9 +125,15 @@ class WindowTest(unittest.TestCase):
             wait_until_equal(f"{step}: letters typed into the name field",
                              lambda: program.text_of(name_field), typed)
             wait_until_equal(f"{step}: result rows for signs {your_sign}, {ta_sign}",
-                             program.result_texts, print_pairing(your_sign, ta_sign))
-            if (your_sign, ta_sign) == (0, 6):
+                             program.result_texts, self.session.print_pairing(your_sign, ta_sign))
+            signs, verdict, named = AQUARIUS_LEO
+            if (your_sign, ta_sign) == signs:
                 program.screenshot("reading.png")
+                rows = program.result_texts()
+                self.assertEqual(rows[:1], [verdict], f"{step}: the verdict, the reading's first row")
+                text = "".join(rows)
+                self.assertEqual({sign.split()[0] for sign in SIGNS if sign.split()[0] in text}, named,
+                                 f"{step}: the signs the reading names")
 
     def choose(self, step, chooser, current, wanted):
         """Clicks into the chooser's edit field and steps to the wanted entry with the arrow keys."""
@@ -144,7 +147,7 @@ class WindowTest(unittest.TestCase):
 
     def test_close_hands_the_site_to_the_desktop_once(self):
         program = self.program
-        delete_window = desktop.x_server.display.intern_atom("WM_DELETE_WINDOW")
+        delete_window = self.session.desktop.x_server.display.intern_atom("WM_DELETE_WINDOW")
         self.assertIn(delete_window, program.window.get_wm_protocols(),
                       "the window takes a window manager's close request")
         self.assertEqual(program.opened_urls(), [], "URLs opened before the close")
@@ -158,7 +161,7 @@ class WindowTest(unittest.TestCase):
 
         # Any opener was started before the program exited; wait until it has written its record.
         poll(lambda: program.opened_urls() and not running_with(program.folder))
-        self.assertEqual(program.opened_urls(), [[close_page_url()]], "calls of xdg-open")
+        self.assertEqual(program.opened_urls(), [[self.session.close_page_url()]], "calls of xdg-open")
 
 
 if __name__ == "__main__":

@@ -3,18 +3,16 @@
 with a home and XDG folders of its own; every file it creates, writes, renames or removes is a fault,
 except in the toolkit's own folders (allowed_folders).
 
-Usage: writes_nothing_test.py PROGRAM PRINT_PAIRING [unittest options]
+Usage: writes_nothing_test.py --program PROGRAM --print-pairing PRINT_PAIRING --site-host HOST --form FORM
+       [unittest options] (see e2e_harness.py)
 The trace goes to ./artifacts/writes-nothing.strace. Needs what window_test.py needs, and strace.
 """
 
 import os
 import re
 import shutil
-import unittest
 
-import e2e_harness
-from e2e_harness import ARTIFACTS, START, Program, desktop, run_tests, start_desktop
-from support.core_texts import close_page_url, print_pairing
+from e2e_harness import START, SessionTest, run_tests
 from support.processes import running_with
 from support.waiting import poll, wait_until_equal
 
@@ -180,26 +178,17 @@ def inside(path, folder):
     return os.path.commonpath([os.path.realpath(path), os.path.realpath(folder)]) == os.path.realpath(folder)
 
 
-def setUpModule():
-    start_desktop()
 
-
-def tearDownModule():
-    desktop.stop()
-
-
-class WritesNothingTest(unittest.TestCase):
-    maxDiff = None
-
+class WritesNothingTest(SessionTest):
     def test_a_reading_and_a_close_write_no_file(self):
         if not shutil.which("strace"):
             self.fail("strace is missing (scripts/deps test installs it)")
         names = ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "TMPDIR")
-        folders = {name: os.path.join(desktop.folder, "own", name.lower()) for name in names}
+        folders = {name: os.path.join(self.session.desktop.folder, "own", name.lower()) for name in names}
         for folder in folders.values():
             os.makedirs(folder, mode=0o700)
-        trace = os.path.join(ARTIFACTS, "writes-nothing.strace")
-        program = Program(env=folders, output="writes-nothing",
+        trace = os.path.join(self.session.desktop.logs, "writes-nothing.strace")
+        program = self.session.program(env=folders, output="writes-nothing",
                           wrapper=["strace", "-f", "-qq", "-yy", "-s", "4096", "-e", f"trace={TRACED}", "-o",
                                    trace, "--"])
         self.addCleanup(program.stop)
@@ -207,14 +196,15 @@ class WritesNothingTest(unittest.TestCase):
         program.wait_until_shown()
         program.click(START)
         wait_until_equal("result rows after a click on the start button", program.result_texts,
-                         print_pairing(-1, -1))
+                         self.session.print_pairing(-1, -1))
         exit_code, _ = program.wait_for_exit(program.send_close_request())
         self.assertEqual(exit_code, 0, "exit code")
         poll(lambda: program.opened_urls() and not running_with(program.opener))
-        self.assertEqual(program.opened_urls(), [[close_page_url()]], "calls of the stand-in xdg-open")
+        self.assertEqual(program.opened_urls(), [[self.session.close_page_url()]],
+                         "calls of the stand-in xdg-open")
 
         with open(trace, encoding="utf-8", errors="replace") as log:
-            ours, theirs = written_files(read_calls(log.read()), e2e_harness.PROGRAM, os.getcwd())
+            ours, theirs = written_files(read_calls(log.read()), self.session.program_path, os.getcwd())
         allowed = allowed_folders(program.env)
         self.assertEqual([(path, call) for path, call in ours
                           if not any(inside(path, folder) for folder in allowed)], [],

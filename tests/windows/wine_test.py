@@ -9,10 +9,12 @@ under Windows 10 and 11, which Qt draws in different styles. The installer has t
 Wine exposes nothing of what Qt draws, so the window is read by its pixels: the reading is compared with
 the Linux build's rendering of the same window on the same X server, with the same font.
 
-Usage: wine_test.py DIST LINUX_PROGRAM PRINT_PAIRING FORM [unittest options]
+Usage: wine_test.py --dist DIST --linux-program LINUX_PROGRAM --print-pairing PRINT_PAIRING
+                    --site-host HOST --form FORM [unittest options]
   DIST           the Windows build's dist folder (xingzuo-peidui.exe and the installer)
   LINUX_PROGRAM  the Linux build of the same sources, for the reference rendering
   PRINT_PAIRING  prints the core's texts (tests/e2e/print_pairing.cpp)
+  HOST           the maker's site (the build setting XZPD_SITE_HOST), where the page opened at close is
   FORM           the window's form (resources/Unit1.ui), where the controls the test looks at and clicks are;
                  the pictures' art lies beside it, in pictures/
 """
@@ -24,20 +26,19 @@ import shutil
 import sys
 import time
 import unittest
-from collections import Counter, namedtuple
-from xml.etree import ElementTree
+from collections import Counter
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from support import core_texts, processes, runner  # noqa: E402
-from support.core_texts import close_page_url, print_pairing  # noqa: E402
+from support import processes, runner  # noqa: E402
+from support.core_texts import CoreTexts, close_page_url  # noqa: E402
 from support.desktop import PrivateDesktop  # noqa: E402
 from support.images import differing_pixels, read_png, wrong_colours  # noqa: E402
 from support.locales import in_locale, taken_character_map  # noqa: E402
 from support.program import Program  # noqa: E402
 from support.waiting import wait_for  # noqa: E402
+from support.form import Form  # noqa: E402
 from support.wine import START_DEADLINE, WinePrefix, start_desktop_with_prefix  # noqa: E402
 
-DIST = LINUX_PROGRAM = None  # from the command line
 ARTIFACTS = os.path.join(os.getcwd(), "artifacts")
 LOCALE_FOLDER = os.path.join(os.getcwd(), "locales")  # generated once, kept for the next run
 
@@ -48,77 +49,54 @@ DROID_SANS_FALLBACK = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf
 # The layout's colours. The places that show them and where to click come from the form (read_layout).
 TEAL, PURPLE, YELLOW, MONEY_GREEN = (0, 128, 128), (128, 0, 128), (255, 255, 0), (192, 220, 192)
 FLAT_BORDER = (160, 150, 131)  # the flat controls' border where the form sets none
-CLIENT_SIZE = LAYOUT_PIXELS = YOUR_NAME_LABEL_START = YOUR_SIGN_LABEL_START = None
-YOUR_NAME_FIELD = YOUR_SIGN_FIELD = TA_SIGN_FIELD = START_BUTTON = RESULT_LIST_INSIDE = None
-FRAMES = PICTURES = PLACES = ITEM_HEIGHTS = None
 ROW_HEIGHT = 17
-Rect = namedtuple("Rect", "x y width height")
 
 
-def read_layout(form):
-    """Sets the places above from the window's form, in client coordinates: frames and fills in the
-    layout's colours, the labels whose glyphs are compared, the middle of each control a test clicks, each
-    one-pixel frame with its colour, and where the pictures are drawn."""
-    global CLIENT_SIZE, LAYOUT_PIXELS, YOUR_NAME_LABEL_START, YOUR_SIGN_LABEL_START, YOUR_NAME_FIELD, \
-        YOUR_SIGN_FIELD, TA_SIGN_FIELD, START_BUTTON, RESULT_LIST_INSIDE, FRAMES, PICTURES, PLACES, \
-        ITEM_HEIGHTS
-    places = PLACES = {}  # each control's Rect by its name
-    borders = {}  # each control's ColorBorder, where the form sets one
-    ITEM_HEIGHTS = {}  # the height of a chooser's rows in its drop-down list, by the chooser's name
+class Layout:
+    """The places the tests look at and click, from the window's form (a support.form.Form), in client
+    coordinates: frames and fills in the layout's colours, the labels whose glyphs are compared, the middle
+    of each control a test clicks, each one-pixel frame with its colour, and where the pictures are drawn."""
 
-    def place_children(parent, parent_x, parent_y):
-        for widget in parent.findall("widget"):
-            rect = widget.find("property[@name='geometry']/rect")
-            x, y, width, height = (int(rect.find(side).text) for side in Rect._fields)
-            places[widget.get("name")] = Rect(parent_x + x, parent_y + y, width, height)
-            border = widget.find("property[@name='ColorBorder']/color")
-            if border is not None:
-                borders[widget.get("name")] = tuple(int(border.find(part).text)
-                                                    for part in ("red", "green", "blue"))
-            item_height = widget.find("property[@name='ItemHeight']/number")
-            if item_height is not None:
-                ITEM_HEIGHTS[widget.get("name")] = int(item_height.text)
-            place_children(widget, parent_x + x, parent_y + y)
+    def __init__(self, form_path):
+        form = Form(form_path)
+        self.client_size = form.client_size
+        self.places = places = form.places  # each control's Rect by its name
+        # The height of a chooser's rows in its drop-down list, by the chooser's name.
+        self.item_heights = {name: form.number(name, "ItemHeight")
+                             for name in ("FlatComboBox1", "FlatComboBox2")}
+        left, right, result = places["FlatGroupBox1"], places["FlatGroupBox2"], places["FlatListBox1"]
+        boxes_middle = form.middle("FlatGroupBox1")[1]
+        self.pixels = [
+            ("left box frame", (left.x, boxes_middle), PURPLE),
+            ("left box fill", (left.x + 12, boxes_middle), TEAL),
+            ("right box frame", (right.x + right.width - 1, boxes_middle), PURPLE),
+            ("right box fill", (right.x + right.width - 12, boxes_middle), TEAL),
+            ("result list", (form.middle("FlatListBox1")[0], result.y + result.height - 8), MONEY_GREEN),
+        ]
+        # The first two characters, 11 pixels each, of "输入你的姓名：" and "选择你的星座：".
+        self.your_name_label_start = (places["Label1"].x, places["Label1"].y, 22, places["Label1"].height)
+        self.your_sign_label_start = (places["Label3"].x, places["Label3"].y, 22, places["Label3"].height)
+        self.your_name_field, self.your_sign_field = form.middle("FlatEdit1"), form.middle("FlatComboBox1")
+        self.ta_sign_field, self.start_button = form.middle("FlatComboBox2"), form.middle("FlatButton1")
+        # The result list within its frame.
+        self.result_list_inside = (result.x + 2, result.y + 2, result.width - 4, result.height - 4)
+        self.frames = [(name, places[name], form.colour(name, "ColorBorder") or FLAT_BORDER)
+                       for name in ("FlatGroupBox1", "FlatGroupBox2", "FlatEdit1", "FlatEdit2",
+                                    "FlatComboBox1", "FlatComboBox2", "FlatListBox1")]
 
-    def middle(name):
-        place = places[name]
-        return place.x + place.width // 2, place.y + place.height // 2
-
-    window = ElementTree.parse(form).getroot().find("widget")
-    place_children(window, 0, 0)
-    CLIENT_SIZE = tuple(int(window.find(f"property[@name='geometry']/rect/{side}").text)
-                        for side in ("width", "height"))
-    left, right, result = places["FlatGroupBox1"], places["FlatGroupBox2"], places["FlatListBox1"]
-    boxes_middle = middle("FlatGroupBox1")[1]
-    LAYOUT_PIXELS = [
-        ("left box frame", (left.x, boxes_middle), PURPLE),
-        ("left box fill", (left.x + 12, boxes_middle), TEAL),
-        ("right box frame", (right.x + right.width - 1, boxes_middle), PURPLE),
-        ("right box fill", (right.x + right.width - 12, boxes_middle), TEAL),
-        ("result list", (middle("FlatListBox1")[0], result.y + result.height - 8), MONEY_GREEN),
-    ]
-    # The first two characters, 11 pixels each, of "输入你的姓名：" and "选择你的星座：".
-    YOUR_NAME_LABEL_START = (places["Label1"].x, places["Label1"].y, 22, places["Label1"].height)
-    YOUR_SIGN_LABEL_START = (places["Label3"].x, places["Label3"].y, 22, places["Label3"].height)
-    YOUR_NAME_FIELD, YOUR_SIGN_FIELD = middle("FlatEdit1"), middle("FlatComboBox1")
-    TA_SIGN_FIELD, START_BUTTON = middle("FlatComboBox2"), middle("FlatButton1")
-    RESULT_LIST_INSIDE = (result.x + 2, result.y + 2, result.width - 4, result.height - 4)  # within its frame
-    FRAMES = [(name, places[name], borders.get(name, FLAT_BORDER))
-              for name in ("FlatGroupBox1", "FlatGroupBox2", "FlatEdit1", "FlatEdit2", "FlatComboBox1",
-                           "FlatComboBox2", "FlatListBox1")]
-
-    # The pictures as the window places them: the banner at the top left of its label, the start button's
-    # face centred on the button (halves truncated toward zero, so the wider face loses more on the right).
-    art = os.path.join(os.path.dirname(os.path.abspath(form)), "pictures")
-    banner, face = (read_png(os.path.join(art, name + ".png")) for name in ("banner", "button"))
-    button = places["FlatButton1"]
-    PICTURES = [
-        ("banner", os.path.join(art, "banner"), (places["Image1"].x, places["Image1"].y),
-         (banner.width, banner.height)),
-        ("button", os.path.join(art, "button"), (button.x + int((button.width - face.width + 1) / 2),
-                                                 button.y + int((button.height - face.height + 1) / 2)),
-         (face.width, face.height)),
-    ]
+        # The pictures as the window places them: the banner at the top left of its label, the start button's
+        # face centred on the button (halves truncated toward zero, so the wider face loses more on the
+        # right).
+        art = os.path.join(os.path.dirname(os.path.abspath(form_path)), "pictures")
+        banner, face = (read_png(os.path.join(art, name + ".png")) for name in ("banner", "button"))
+        button = places["FlatButton1"]
+        self.pictures = [
+            ("banner", os.path.join(art, "banner"), (places["Image1"].x, places["Image1"].y),
+             (banner.width, banner.height)),
+            ("button", os.path.join(art, "button"), (button.x + int((button.width - face.width + 1) / 2),
+                                                     button.y + int((button.height - face.height + 1) / 2)),
+             (face.width, face.height)),
+        ]
 
 
 # ---- Pixels ----
@@ -255,104 +233,130 @@ def lies_inside(rect, outer):
             and y + height <= outer_y + outer_height)
 
 
-# ---- The desktop, the prefix and the programs on them ----
+# ---- The session: what the test was given, the desktop, the prefix and the programs on them ----
 
-# A screen that holds the window at 200% where it places itself.
-desktop = PrivateDesktop("xzpd-wine-", logs=ARTIFACTS, screen_size=(1600, 1200))
-prefix = None  # the Wine prefix all tests share but one
+class Session:
+    """What the test was given (the Windows build's dist folder, the Linux program, the core's texts, the
+    site's host, the window's Layout) and what its tests share: the private desktop, on a screen that holds
+    the window at 200% where it places itself, and the Wine prefix all tests share but one."""
+
+    def __init__(self, dist, linux_program, print_pairing, site_host, form):
+        self.dist = os.path.abspath(dist)
+        self.linux = os.path.abspath(linux_program)
+        self.core = CoreTexts(os.path.abspath(print_pairing))
+        self.site_host = site_host
+        self.layout = Layout(form)
+        self.desktop = PrivateDesktop("xzpd-wine-", logs=ARTIFACTS, screen_size=(1600, 1200))
+        self.prefix = None
+
+    def start(self):
+        """Starts the desktop and makes the shared prefix, once."""
+        if self.prefix is None:
+            # Fontconfig's cache, which Wine's font lookup leaves in the working folder.
+            processes.on_exit(lambda: shutil.rmtree(os.path.join(ARTIFACTS, "cache"), ignore_errors=True))
+            self.prefix = start_desktop_with_prefix(self.desktop)
+
+    def stop(self):
+        if self.prefix is None:
+            self.desktop.stop()
+        else:
+            self.prefix.close()
+
+    def windows_program(self, exe=None, wine_prefix=None, **options):
+        """A run of the Windows program (default: the built one) in a Wine prefix (default: the shared
+        one)."""
+        return (wine_prefix or self.prefix).program(exe or os.path.join(self.dist, "xingzuo-peidui.exe"),
+                                                    title=TITLE, key_delay=60,
+                                                    output=f"windows{Program.runs + 1}", **options)
+
+    def linux_program(self):
+        return Program(self.desktop, [self.linux], env={"QT_QPA_PLATFORM": "xcb"}, title=TITLE, key_delay=60,
+                       output=f"linux{Program.runs + 1}")
 
 
-def windows_program(exe=None, wine_prefix=None, **options):
-    """A run of the Windows program (default: the built one) in a Wine prefix (default: the shared one)."""
-    return (wine_prefix or prefix).program(exe or os.path.join(DIST, "xingzuo-peidui.exe"), title=TITLE,
-                                           key_delay=60, output=f"windows{Program.runs + 1}", **options)
-
-
-def linux_program():
-    return Program(desktop, [LINUX_PROGRAM], env={"QT_QPA_PLATFORM": "xcb"}, title=TITLE, key_delay=60,
-                   output=f"linux{Program.runs + 1}")
-
-
-def wait_until_painted(program, scale=1):
+def wait_until_painted(program, layout, scale=1):
     """Waits for the program's window, and for its first paint: the layout's purple frame on screen (for a
     window drawn at scale, where it is then)."""
     program.wait_until_mapped(START_DEADLINE)
-    what, (x, y), colour = LAYOUT_PIXELS[0]
+    what, (x, y), colour = layout.pixels[0]
     frame = (math.floor(x * scale), math.floor((y + 0.5) * scale))
     program.screenshot_when("the window's first paint", wrong_colours([(what, frame, colour)]),
                             timeout=DEADLINE)
 
 
-def choose_signs(program, first, second):
+def choose_signs(program, layout, first, second):
     """Picks the signs (catalogue positions) with the keyboard, starting from nothing chosen."""
-    for field, index in ((YOUR_SIGN_FIELD, first), (TA_SIGN_FIELD, second)):
+    for field, index in ((layout.your_sign_field, first), (layout.ta_sign_field, second)):
         program.click_at(*field)
         program.press(*["Down"] * (index + 1))
 
 
-def list_after_click(program, name):
+def list_after_click(program, layout, name):
     """Presses the start button and returns the ink of the result list once it has changed and settled."""
-    before = program.screenshot(area=RESULT_LIST_INSIDE)
-    program.click_at(*START_BUTTON)
+    before = program.screenshot(area=layout.result_list_inside)
+    program.click_at(*layout.start_button)
     shot = program.screenshot_when(
         f"{name}: the result list changed by the click, and settled",
         lambda shot: ["the list as before the click"] if shot.pixels == before.pixels else [],
-        area=RESULT_LIST_INSIDE, settle=0.5, timeout=DEADLINE)
+        area=layout.result_list_inside, settle=0.5, timeout=DEADLINE)
     program.screenshot(name + ".png")
     return frozenset(ink_mask(shot, (0, 0, shot.width, shot.height), MONEY_GREEN))
 
 
 # ---- The tests ----
 
-def setUpModule():
-    global prefix
-    prefix = start_desktop_with_prefix(desktop)
+class WineTest(unittest.TestCase):
+    """A test of the session (runner.run_tests gives it), which is started before the first test."""
+
+    session = None
+
+    def setUp(self):
+        self.session.start()
+        self.layout, self.desktop = self.session.layout, self.session.desktop
+        self.prefix = self.session.prefix
 
 
-def tearDownModule():
-    prefix.close()
-
-
-class WindowTest(unittest.TestCase):
+class WindowTest(WineTest):
     """The exe's window as it opens, and a reading asked for with real input."""
 
     def start(self, program):
         self.addCleanup(program.stop)
-        wait_until_painted(program)
+        wait_until_painted(program, self.layout)
         return program
 
     def test_window_opens_with_the_layout_and_chinese_text(self):
-        program = self.start(windows_program())
+        program = self.start(self.session.windows_program())
         shot = program.screenshot("wine-start.png")
-        self.assertEqual(program.size, CLIENT_SIZE)
-        for what, (x, y), colour in LAYOUT_PIXELS:
+        self.assertEqual(program.size, self.layout.client_size)
+        for what, (x, y), colour in self.layout.pixels:
             self.assertEqual(shot.pixel(x, y), colour, what)
         self.assert_chinese_drawn(shot)
 
     def assert_chinese_drawn(self, shot):
         """Two different pairs of Chinese characters: drawn as glyphs they differ; drawn as the empty boxes
         of a font without Chinese they are the same, and not drawn at all they are empty."""
-        your_name = ink_mask(shot, YOUR_NAME_LABEL_START, TEAL)
-        your_sign = ink_mask(shot, YOUR_SIGN_LABEL_START, TEAL)
+        your_name = ink_mask(shot, self.layout.your_name_label_start, TEAL)
+        your_sign = ink_mask(shot, self.layout.your_sign_label_start, TEAL)
         for mask in (your_name, your_sign):
             self.assertGreater(len(mask), 60, "a label is (nearly) empty")
         self.assertLess(likeness(your_name, your_sign), 0.8, "输入 and 选择 look alike: boxes, not glyphs")
 
     def test_reading_chosen_with_real_input_matches_the_linux_rendering(self):
         # The Linux build on the same X server: Aquarius with each partner, and the two shorter results.
-        linux = self.start(linux_program())
-        choose_signs(linux, 0, 0)
+        linux = self.start(self.session.linux_program())
+        choose_signs(linux, self.layout, 0, 0)
         references = {}
         for partner in range(12):
-            references[("Aquarius", partner)] = list_after_click(linux, f"linux-aquarius-{partner}")
+            references[("Aquarius", partner)] = list_after_click(linux, self.layout,
+                                                                 f"linux-aquarius-{partner}")
             linux.press("Down")
         linux.stop()
 
-        wine = self.start(windows_program())
-        choose_signs(wine, 0, 6)  # Aquarius and Leo
-        shown = list_after_click(wine, "wine-aquarius-leo")
+        wine = self.start(self.session.windows_program())
+        choose_signs(wine, self.layout, 0, 6)  # Aquarius and Leo
+        shown = list_after_click(wine, self.layout, "wine-aquarius-leo")
 
-        leo = print_pairing(0, 6)
+        leo = self.session.core.rows(0, 6)
         self.assertEqual(inked_rows(shown), [row for row, text in enumerate(leo) if text],
                          "rows with text: four reading lines, two empty rows, the site line")
         scores = sorted(((likeness(shown, mask), key) for key, mask in references.items()), reverse=True)
@@ -362,31 +366,31 @@ class WindowTest(unittest.TestCase):
         self.assertGreater(best - runner_up, 0.25, f"too close to {runner_up_key}")
 
 
-class CloseTest(unittest.TestCase):
+class CloseTest(WineTest):
     """Closing hands the page to the Windows shell, which Wine passes on to the host's URL opener."""
 
     def test_close_opens_the_site_once_and_exits_with_zero(self):
-        program = windows_program()
+        program = self.session.windows_program()
         self.addCleanup(program.stop)
-        wait_until_painted(program)
+        wait_until_painted(program, self.layout)
         program.send_close_request(times=2)  # a user who clicks the close button twice in a row
         self.assertEqual(program.wait_for_exit(timeout=DEADLINE)[0], 0, program.output())
         wait_for("the page handed to the URL opener", program.opened_urls, DEADLINE)
         # A second call could come from anything of the run still alive (Wine's winebrowser, the opener,
         # Wine's own processes): counted once the last of them has ended.
         wait_for("every process of the run to end", lambda: not program.leftovers(), DEADLINE)
-        self.assertEqual(program.opened_urls(), [[close_page_url()]])
+        self.assertEqual(program.opened_urls(), [[close_page_url(self.session.site_host)]])
 
     def test_close_without_any_browser_still_exits_with_zero(self):
         # No browser at all: nothing that winebrowser tries (xdg-open, firefox, ...) is found.
-        program = windows_program(opener=None, path=[])
+        program = self.session.windows_program(opener=None, path=[])
         self.addCleanup(program.stop)
-        wait_until_painted(program)
+        wait_until_painted(program, self.layout)
         program.send_close_request()
         self.assertEqual(program.wait_for_exit(timeout=DEADLINE)[0], 0, program.output())
 
 
-class FontTest(unittest.TestCase):
+class FontTest(WineTest):
     """A Windows without its Chinese fonts (none of Microsoft YaHei, SimSun, ... nor the Linux ones the
     window's list names) but with another CJK font: the window finds that font and draws Chinese."""
 
@@ -395,7 +399,7 @@ class FontTest(unittest.TestCase):
         self.assertTrue(os.path.exists(DROID_SANS_FALLBACK),
                         f"{DROID_SANS_FALLBACK} is missing: scripts/deps windows installs "
                         "fonts-droid-fallback")
-        folder = os.path.join(desktop.folder, "fonts")
+        folder = os.path.join(self.desktop.folder, "fonts")
         os.makedirs(folder)
         # Wine finds the host's fonts through fontconfig, and remembers them in its prefix: a prefix of
         # its own made with a configuration that shows Wine one font only.
@@ -404,26 +408,26 @@ class FontTest(unittest.TestCase):
             file.write("<?xml version='1.0'?>\n<!DOCTYPE fontconfig SYSTEM 'fonts.dtd'>\n<fontconfig>\n"
                        f"  <dir>{os.path.dirname(DROID_SANS_FALLBACK)}</dir>\n"
                        f"  <cachedir>{folder}/cache</cachedir>\n</fontconfig>\n")
-        one_font = WinePrefix(desktop, os.path.join(folder, "wine"), FONTCONFIG_FILE=config)
+        one_font = WinePrefix(self.desktop, os.path.join(folder, "wine"), FONTCONFIG_FILE=config)
         one_font.create()
         self.addCleanup(one_font.kill)
-        program = windows_program(wine_prefix=one_font)
+        program = self.session.windows_program(wine_prefix=one_font)
         self.addCleanup(program.stop)
-        wait_until_painted(program)
+        wait_until_painted(program, self.layout)
         shot = program.screenshot("wine-droid-sans-fallback.png")
         WindowTest.assert_chinese_drawn(self, shot)
         program.stop()
 
         # And drawn in that font, not in the one the window takes where Wine sees all the host's fonts.
-        usual = windows_program()
+        usual = self.session.windows_program()
         self.addCleanup(usual.stop)
-        wait_until_painted(usual)
-        self.assertLess(likeness(ink_mask(shot, YOUR_NAME_LABEL_START, TEAL),
-                                 ink_mask(usual.screenshot(), YOUR_NAME_LABEL_START, TEAL)), 0.9,
+        wait_until_painted(usual, self.layout)
+        self.assertLess(likeness(ink_mask(shot, self.layout.your_name_label_start, TEAL),
+                                 ink_mask(usual.screenshot(), self.layout.your_name_label_start, TEAL)), 0.9,
                         "the same glyphs as with all fonts: Wine did not take the one-font configuration")
 
 
-class DisplayScalingTest(unittest.TestCase):
+class DisplayScalingTest(WineTest):
     """The window at Windows' display scaling of 125%, 150% and 200% (the system DPI): its size as Qt scales
     it, every frame whole, and the pictures drawn from their double-size art, not enlarged from the plain."""
 
@@ -434,28 +438,29 @@ class DisplayScalingTest(unittest.TestCase):
 
     def test_window_at_each_scale(self):
         # A prefix of its own, so that the shared one stays at 100%.
-        scaled_prefix = WinePrefix(desktop, os.path.join(desktop.folder, "wine-scaled"))
+        scaled_prefix = WinePrefix(self.desktop, os.path.join(self.desktop.folder, "wine-scaled"))
         scaled_prefix.create()
         self.addCleanup(scaled_prefix.kill)
         pictures = {name: (read_png(path + ".png"), read_png(path + "@2x.png"))
-                    for name, path, _, _ in PICTURES}
+                    for name, path, _, _ in self.layout.pictures}
         for dpi in self.DPIS:
             scale = dpi / 96
             with self.subTest(dpi=dpi):
                 scaled_prefix.set_dpi(dpi)
-                program = windows_program(wine_prefix=scaled_prefix)
+                program = self.session.windows_program(wine_prefix=scaled_prefix)
                 try:
-                    wait_until_painted(program, scale)
-                    desktop.x_server.move_pointer_away()
+                    wait_until_painted(program, self.layout, scale)
+                    self.desktop.x_server.move_pointer_away()
                     shot = program.settled_screenshot(f"wine-{dpi}dpi.png")
                 finally:
                     program.stop()
-                self.assertEqual((shot.width, shot.height), tuple(scaled(n, scale) for n in CLIENT_SIZE),
+                self.assertEqual((shot.width, shot.height),
+                                 tuple(scaled(n, scale) for n in self.layout.client_size),
                                  "client area")
-                for name, place, colour in FRAMES:
+                for name, place, colour in self.layout.frames:
                     self.assertEqual(frame_gaps(shot, place, scale, colour), {},
                                      f"{name}'s frame at {dpi} dpi (see artifacts/wine-{dpi}dpi.png)")
-                for name, _, origin, size in PICTURES:
+                for name, _, origin, size in self.layout.pictures:
                     plain, double = pictures[name]
                     # The left part of the picture, where the words and the edge's detail are.
                     area = (size[0] // 8, size[1] // 6, size[0] * 3 // 8, size[1] * 2 // 3)
@@ -467,7 +472,7 @@ class DisplayScalingTest(unittest.TestCase):
                                        f"{name} at {dpi} dpi: as close to the plain art as to the @2x")
 
 
-class LocaleTest(unittest.TestCase):
+class LocaleTest(WineTest):
     """Under a Chinese locale Wine is a Chinese Windows, which names its fonts in Chinese: the window is
     drawn as it is under C.UTF-8, to the pixel."""
 
@@ -475,18 +480,18 @@ class LocaleTest(unittest.TestCase):
         shots = {}
         for name in ("C.UTF-8", "zh_CN.UTF-8"):
             env = in_locale(LOCALE_FOLDER, {"LANG": name})
-            self.assertEqual(taken_character_map(dict(desktop.env, **env)), "UTF-8", f"{name} is taken")
+            self.assertEqual(taken_character_map(dict(self.desktop.env, **env)), "UTF-8", f"{name} is taken")
             # Every Wine process, its desktop and services too, starts again in the locale.
-            prefix.kill()
-            self.addCleanup(prefix.kill)
+            self.prefix.kill()
+            self.addCleanup(self.prefix.kill)
             if name.startswith("zh_CN"):
-                answer = prefix.wine("reg", "query", r"HKCU\Control Panel\International", "/v", "LocaleName",
-                                     env=env, errors="replace")
+                answer = self.prefix.wine("reg", "query", r"HKCU\Control Panel\International", "/v",
+                                          "LocaleName", env=env, errors="replace")
                 self.assertIn("zh-CN", answer.stdout, "Wine under zh_CN.UTF-8 is a Simplified Chinese Windows")
-            program = windows_program(env=env)
+            program = self.session.windows_program(env=env)
             try:
-                wait_until_painted(program)
-                desktop.x_server.move_pointer_away()
+                wait_until_painted(program, self.layout)
+                self.desktop.x_server.move_pointer_away()
                 shots[name] = self.pictures_of(program, name)
             finally:
                 program.stop()
@@ -516,7 +521,7 @@ class LocaleTest(unittest.TestCase):
         return ordered
 
 
-class PopupTest(unittest.TestCase):
+class PopupTest(WineTest):
     """The choosers' drop-down lists and the edit fields' context menus, which Qt's platform style draws,
     under Windows 10 and Windows 11: the style Qt picks for each, and each popup wholly on the screen, also
     where the window has been moved against the screen's bottom-right corner, opened, used and closed with
@@ -546,14 +551,14 @@ class PopupTest(unittest.TestCase):
     def windows_program_on(self, version, builds):
         """Has the shared prefix report the Windows version (back to Windows 10 after the test) and starts
         the program there."""
-        prefix.set_windows_version(version)
-        self.addCleanup(prefix.set_windows_version, "win10")
-        reported = prefix.wine("cmd", "/c", "ver").stdout
+        self.prefix.set_windows_version(version)
+        self.addCleanup(self.prefix.set_windows_version, "win10")
+        reported = self.prefix.wine("cmd", "/c", "ver").stdout
         build = re.search(r"Microsoft Windows \[?(?:Version )?10\.0\.(\d+)", reported)
         self.assertIsNotNone(build, f"Wine's {version} reports: {reported!r}")
         self.assertIn(int(build[1]), builds, f"the build Wine's {version} reports")
-        program = windows_program()
-        wait_until_painted(program)
+        program = self.session.windows_program()
+        wait_until_painted(program, self.layout)
         return program
 
     @staticmethod
@@ -564,7 +569,7 @@ class PopupTest(unittest.TestCase):
     def move_near_corner(self, program, place):
         """Moves the window so that the control at place lies CORNER_GAP from the screen's bottom-right
         corner; the window reaches past the screen's edges then."""
-        screen_width, screen_height = desktop.x_server.size
+        screen_width, screen_height = self.desktop.x_server.size
         program.move_to(screen_width - self.CORNER_GAP - place.x - place.width,
                         screen_height - self.CORNER_GAP - place.y - place.height)
         wait_for("the window where it was moved", lambda: program.origin[0] + place.x + place.width
@@ -577,11 +582,11 @@ class PopupTest(unittest.TestCase):
         act()
         popups = wait_for(what, program.popups)
         self.assertEqual(len(popups), 1, f"{what}: popups on the screen")
-        popup, screen = popups[0], (0, 0, *desktop.x_server.size)
+        popup, screen = popups[0], (0, 0, *self.desktop.x_server.size)
         if not lies_inside(popup, screen):
             program.press("Escape")  # closed, for the cases after
             self.fail(f"{what} at {popup} reaches off the screen {screen}")
-        return popup, desktop.x_server.settled_grab(popup[:2], popup[2:], what)
+        return popup, self.desktop.x_server.settled_grab(popup[:2], popup[2:], what)
 
     def assert_style(self, what, popup, shot, before, style, see_through):
         """The corner of a popup opened over the window, against what lay there: before is where the window
@@ -617,7 +622,7 @@ class PopupTest(unittest.TestCase):
             program.press("alt+Down")
 
     def assert_list(self, program, name, moved, how, row, style, see_through):
-        place, item_height = PLACES[name], ITEM_HEIGHTS[name]
+        place, item_height = self.layout.places[name], self.layout.item_heights[name]
         if moved:
             self.move_near_corner(program, place)
         else:
@@ -637,7 +642,7 @@ class PopupTest(unittest.TestCase):
         wait_for(f"{what} to close once a row is picked", lambda: not program.popups())
         field = self.on_screen(program, place)
         text = (field[0] + 2, field[1] + 2, field[2] - 20, field[3] - 4)
-        shown = text_ink(desktop.x_server.grab(text[:2], text[2:]), (0, 0, *text[2:]))
+        shown = text_ink(self.desktop.x_server.grab(text[:2], text[2:]), (0, 0, *text[2:]))
 
         if not moved:
             self.assert_style(what, popup, shot, before, style, see_through)
@@ -667,7 +672,7 @@ class PopupTest(unittest.TestCase):
                 program.stop()
 
     def assert_menu(self, program, name, moved, style, see_through):
-        place = PLACES[name]
+        place = self.layout.places[name]
         if moved:
             self.move_near_corner(program, place)
         else:
@@ -691,9 +696,5 @@ class PopupTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    *paths, form = runner.command_line(__doc__, 4)
-    DIST, LINUX_PROGRAM, core_texts.PRINT_PAIRING = (os.path.abspath(path) for path in paths)
-    read_layout(form)
-    # Fontconfig's cache, which Wine's font lookup leaves in the working folder.
-    processes.on_exit(lambda: shutil.rmtree(os.path.join(ARTIFACTS, "cache"), ignore_errors=True))
-    runner.run_tests("Wine tests")
+    options = runner.options(__doc__, ["dist", "linux-program", "print-pairing", "site-host", "form"])
+    runner.run_tests("Wine tests", Session(**vars(options)))
