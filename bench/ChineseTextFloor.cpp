@@ -10,7 +10,7 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QWidget window;
-    window.resize(457, 446);
+    window.resize(XZPD_CLIENT_WIDTH, XZPD_CLIENT_HEIGHT);  // the form's, from bench/CMakeLists.txt
     window.move(192, 114);
     window.setFont(WindowFont());
     const std::string_view line = WelcomeLines[0];

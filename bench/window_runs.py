@@ -5,17 +5,19 @@ a run's windows and their paints through the X DAMAGE extension, and its figures
 Needs Debian's Python with python3-xlib, Xvfb and dbus-daemon (scripts/deps bench installs them).
 """
 
+import os
 import select
 import statistics
 import time
 
 import psutil
+from support.form import Form
 from support.waiting import DEADLINE
 from Xlib import X
 from Xlib.ext import damage
 
-# The client size every measured window has.
-CLIENT_SIZE = (457, 446)
+# The window's form, where the client size every measured window has is.
+FORM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "Unit1.ui")
 
 
 def median_and_range(values):
@@ -25,10 +27,11 @@ def median_and_range(values):
 class Paints:
     """The X events of the desktop's first X server: its top-level windows' structure and their damage.
     Nothing of the desktop the benchmark runs in (its URL opener, theme plugin, accessibility bus) reaches
-    the programs."""
+    the programs. `form` is the window's (a support.form.Form), by default the program's own."""
 
-    def __init__(self, desktop):
+    def __init__(self, desktop, form=None):
         self.desktop = desktop
+        self.form = form or Form(FORM)
         self.display = desktop.x_server.display
         if not self.display.has_extension("DAMAGE"):
             raise SystemExit("the X server has no DAMAGE extension")
@@ -80,7 +83,7 @@ class Run:
             self.windows[event.window.id][3] = False
         elif event.type == self.paints.display.extension_event.DamageNotify:
             known = self.windows.get(event.drawable.id)
-            if known and known[3] and tuple(known[1:3]) == CLIENT_SIZE:
+            if known and known[3] and tuple(known[1:3]) == self.paints.form.client_size:
                 return known[0]
         return None
 
