@@ -98,17 +98,17 @@ class Session:
         self.desktop = PrivateDesktop("xzpd-e2e-", logs=logs or os.path.join(os.getcwd(), "artifacts"),
                                       accessibility=True)
         self.started = False
+        waiting.count_as_not_yet(GLib.Error, gone_away)
 
     def start(self):
         """Starts the desktop, once, and points this process's AT-SPI and X clients at it."""
         if self.started:
             return
-        self.started = True
-        waiting.count_as_not_yet(GLib.Error, gone_away)
         self.desktop.start()
         self.desktop.use_in_this_process()  # for pyatspi and python-xlib
         # Ask the program every time, never a cache that may lag behind the window.
         pyatspi.Registry.getDesktop(0).set_cache_mask(Atspi.Cache.NONE)
+        self.started = True
 
     def stop(self):
         self.desktop.stop()
