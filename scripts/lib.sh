@@ -1,7 +1,10 @@
-# What the scripts ask of this machine, in one place: sourced by scripts/windows-qt and scripts/in-debian.
+# What the scripts ask of this machine, in one place: sourced by scripts/windows-qt, scripts/in-debian and
+# the scripts that build on them.
 # Nothing here changes the machine; each function prints what it found.
+# shellcheck shell=bash
 
 # The folder kept between runs: Qt for Windows, its source, the roots of other Debian releases.
+# shellcheck disable=SC2034 # for the scripts that source this file
 xzpd_cache=${XZPD_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/xingzuo-peidui}
 
 # This machine's Debian release, by code name (bookworm, trixie).
@@ -15,6 +18,7 @@ host_release() {
 host_archives() {
     local release
     release=$(host_release)
+    # shellcheck disable=SC2016 # apt's own format fields, not the shell's
     apt-get indextargets --format '$(SITE) $(RELEASE) $(COMPONENT) $(LABEL)' 'Target-Of: deb' \
             'Identifier: Packages' |
         awk -v release="$release" '
