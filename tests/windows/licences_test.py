@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-"""packaging/windows/licences.py on a small made-up Qt build and link: each part that went in gets its text and its line
+"""The licence tool (packaging/windows/licences) on a small made-up Qt build and link: each part that went in gets its text and its line
 in the readme, and the build stops when something linked has no notice.
 
-Usage: licences_test.py LICENCES_SCRIPT [unittest options]
+Usage: licences_test.py PACKAGING_WINDOWS_FOLDER [unittest options]
 """
 
 import io
@@ -16,7 +16,7 @@ import tarfile
 import tempfile
 import unittest
 
-SCRIPT = None  # from the command line
+TOOL_FOLDER = None  # from the command line: the folder the tool's package lies in
 # A file of the build machine that a MinGW-w64 link takes in, and one of NSIS's stubs.
 MINGW_START_CODE = "/usr/x86_64-w64-mingw32/lib/crt2.o"
 NSIS_STUB = "/usr/share/nsis/Stubs/lzma_solid-amd64-unicode"
@@ -185,13 +185,13 @@ class LicencesTest(unittest.TestCase):
                 out.write(f"LOAD {path}\n")
         self.out = os.path.join(self.build, "out")
         return subprocess.run(
-            [sys.executable, SCRIPT, "--map", link_map, "--qt-prefix", self.prefix, "--source", self.source,
-             "--build", self.build, "--readme-in", os.path.join(self.build, "README.txt.in"),
+            [sys.executable, "-B", "-m", "licences", "--map", link_map, "--qt-prefix", self.prefix,
+             "--source", self.source, "--build", self.build, "--readme-in", os.path.join(self.build, "README.txt.in"),
              "--readme", os.path.join(self.out, "README.txt"), "--program-dir", self.out,
              "--installer-dir", os.path.join(self.out, "installer"),
              "--page", os.path.join(self.out, "page.txt"), "--nsh", os.path.join(self.out, "licences.nsh"),
              "--installer-file", NSIS_STUB],
-            capture_output=True, text=True)
+            cwd=TOOL_FOLDER, capture_output=True, text=True)
 
     def test_every_part_gets_its_text_and_its_line(self):
         result = self.run_script()
@@ -211,7 +211,7 @@ class LicencesTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         not_linked = [line for line in result.stdout.splitlines()
                       if "which the program does not link" in line]
-        self.assertEqual(not_linked, [f"licences.py: Qt's SBOM lists Core_Attribution_{name}, which the "
+        self.assertEqual(not_linked, [f"licences: Qt's SBOM lists Core_Attribution_{name}, which the "
                                       "program does not link" for name in ("blank", "textless")])
 
     def test_each_part_gets_its_own_notices(self):
@@ -324,5 +324,5 @@ class LicencesTest(unittest.TestCase):
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    SCRIPT = os.path.abspath(sys.argv[1])
+    TOOL_FOLDER = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)
