@@ -69,24 +69,28 @@ def descendants(root=None):
 
 
 def _processes_whose(attribute, wanted):
-    """Live processes (not zombies, which have neither environment nor command line left) whose psutil
-    attribute ("environ", "cmdline") satisfies wanted."""
+    """Live descendants of this process (not zombies, which have neither environment nor command line left)
+    whose psutil attribute ("environ", "cmdline") satisfies wanted. take_charge() makes every process
+    started from here, however detached, a descendant; asking only those is quicker than asking all."""
     found = []
-    for process in psutil.process_iter([attribute]):
-        value = process.info[attribute]
+    for process in psutil.Process().children(recursive=True):
+        try:
+            value = getattr(process, attribute)()
+        except psutil.Error:
+            continue
         if value and wanted(value):
             found.append(process.pid)
     return found
 
 
 def running_with_environment(entry):
-    """Live processes started with the `NAME=value` entry in their environment."""
+    """Live processes started from here with the `NAME=value` entry in their environment."""
     name, _, value = entry.partition("=")
     return _processes_whose("environ", lambda environment: environment.get(name) == value)
 
 
 def running_with(text):
-    """Live processes whose command line mentions text."""
+    """Live processes started from here whose command line mentions text."""
     return _processes_whose("cmdline", lambda command_line: text in "\0".join(command_line))
 
 
@@ -115,6 +119,8 @@ def end_processes(find):
     """Ends the processes find() lists, politely first, until it lists none, and collects those that are our
     children. Returns the ids it could not end."""
     found = set(find())
+    if not found:
+        return []
     for signal_number in (signal.SIGTERM, signal.SIGKILL):
         deadline = time.monotonic() + 5
         sent = set()
