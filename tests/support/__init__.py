@@ -2,7 +2,7 @@
 drive the program from outside, one module an idea:
 
     processes   starting processes, and ending every one of them, however detached, pass or fail
-    waiting     polling until something holds, with a deadline
+    waiting     polling until something holds (a window's picture, say), with a deadline
     images      pictures as RGB(A) pixels, read from and written to PNG files (Pillow)
     desktop     the private desktop: X servers, a session bus, the accessibility bus, stand-in URL openers
     program     one run of a program on the desktop: its X window and popups, clicks and keys, its picture,

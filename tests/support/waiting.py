@@ -1,4 +1,5 @@
-"""Polling until something holds, for the tests and the tools that drive the program from outside."""
+"""Polling until something holds, a picture among them, for the tests and the tools that drive the program
+from outside."""
 
 import difflib
 import time
