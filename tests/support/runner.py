@@ -51,8 +51,9 @@ class _Main(unittest.TestProgram):
 
     def createTests(self, *arguments, **named):
         super().createTests(*arguments, **named)
-        for test in _each_test(self.test):
-            test.session = self.session
+        if self.session is not None:
+            for test in _each_test(self.test):
+                test.session = self.session
 
 
 def run_tests(what, session=None):
