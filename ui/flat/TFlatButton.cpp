@@ -2,7 +2,6 @@
 // place it, so pictures drawn for the original window line up the same.
 #include "TFlatButton.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -105,13 +104,4 @@ void TFlatButton::mouseMoveEvent(QMouseEvent* event) {
 void TFlatButton::mouseReleaseEvent(QMouseEvent* event) {
     draggedOff_ = false;
     QAbstractButton::mouseReleaseEvent(event);
-}
-
-// QAbstractButton would click on Space; this button answers the mouse only.
-void TFlatButton::keyPressEvent(QKeyEvent* event) {
-    QWidget::keyPressEvent(event);
-}
-
-void TFlatButton::keyReleaseEvent(QKeyEvent* event) {
-    QWidget::keyReleaseEvent(event);
 }
