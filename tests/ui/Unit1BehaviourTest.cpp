@@ -1,7 +1,9 @@
 // The window in use: what the result list shows after each click, and the page handed over at close.
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 #include "PairingQuery.h"
@@ -204,13 +206,21 @@ private slots:
         QCOMPARE(Rows(form_->FlatListBox1), ExpectedRows(0, 6));
     }
 
+    // Return, Enter and Space, typed wherever Tab takes the focus, never press the button, and Tab never
+    // stops on it. The keys go to the window, as the window system delivers them, so that a shortcut would
+    // see them too.
     void keysNeverPressTheButton() {
         Choose(form_->FlatComboBox1, 0);
-        for (QWidget* focus :
-             {static_cast<QWidget*>(form_->FlatEdit1), static_cast<QWidget*>(form_->FlatComboBox1)}) {
-            focus->setFocus();
-            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) QTest::keyClick(focus, key);
+        QSignalSpy pressed(form_->FlatButton1, &QAbstractButton::pressed);
+        QWindow* window = form_->windowHandle();
+        form_->FlatEdit1->setFocus();
+        // The two name fields and the two choosers, and round to the first field again.
+        for (int stop = 0; stop < 5; ++stop) {
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) QTest::keyClick(window, key);
+            QTest::keyClick(window, Qt::Key_Tab);
+            QVERIFY2(QApplication::focusWidget() != form_->FlatButton1, "Tab stopped on the button");
         }
+        QCOMPARE(pressed.count(), 0);
         QCOMPARE(Rows(form_->FlatListBox1), Welcome());
     }
 
