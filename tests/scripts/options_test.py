@@ -22,7 +22,7 @@ CASES = [
     ("scripts/windows-qt", ["-h"], "usage: scripts/windows-qt [--check | --fetch]"),
     ("scripts/windows-qt", ["--check", "--fetch"], "usage: scripts/windows-qt [--check | --fetch]"),
     ("scripts/windows-qt", ["--fetch", "--bogus"], "usage: scripts/windows-qt [--check | --fetch]"),
-    ("scripts/deps", ["bogus"], "usage: scripts/deps run|test|bench|windows|root|lists"),
+    ("scripts/deps", ["bogus"], "usage: scripts/deps run|test|bench|windows|draw|root|lists"),
 ]
 
 # Long enough for any busy machine to start a shell, far too short for a build of Qt.
