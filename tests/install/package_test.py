@@ -258,10 +258,15 @@ class PackageTest(unittest.TestCase):
     def test_lintian(self):
         # The source package and both binary ones, every tag shown and explained, so the log says what to
         # change; any tag fails (the hardening tags among them: fortified, stack-protected, full RELRO).
-        report = subprocess.run(["lintian", "--fail-on", "error,warning,info,pedantic", "--info",
+        report = subprocess.run(["lintian", "--fail-on", "error,warning,pedantic", "--info",
                                  "--display-info", "--pedantic", CHANGES], capture_output=True, text=True)
         print(f"lintian (exit {report.returncode}):\n{report.stdout}{report.stderr}", flush=True)
-        self.assertEqual(re.findall(r"(?m)^[EWIPX]: .*$", report.stdout), [], "lintian tags")
+        self.assertEqual(re.findall(r"(?m)^[EWPX]: .*$", report.stdout), [], "lintian tags")
+        # Of the info tags only one: where lintian knows the Policy version debian/control names, the
+        # override for the other release's lintian, which does not, is unused.
+        self.assertEqual([tag for tag in re.findall(r"(?m)^I: .*$", report.stdout)
+                          if not re.match(r"I: \S+ source: unused-override newer-standards-version ", tag)],
+                         [], "lintian info tags")
         self.assertEqual(report.returncode, 0, "lintian's exit status")
 
     def test_source_package(self):
