@@ -40,7 +40,7 @@ RECOMMENDED = {"qt6-wayland", "xdg-utils"}
 SOURCE = APP_ID = VERSION = SITE_HOST = APPSTREAM_OVERRIDES = None  # from the command line
 # Made once for all tests: the scratch folder, the .changes, the two packages, the tree unpacked from the
 # program's, and every file that tree must hold, with its mode (anything else in the package is a fault too).
-SCRATCH = CHANGES = DEB = ROOT = DEBUG_SYMBOLS = INSTALLED_FILES = None
+SCRATCH = CHANGES = DEB = ROOT = DEBUG_SYMBOLS = INSTALLED_FILES = SOURCE_FILES = None
 # What is not copied from the source: git's records, and the build folders and what dpkg-buildpackage leaves
 # in a tree where a copy without git's records cannot tell them apart.
 NOT_SOURCE = ("build", "build-*", "obj-*", ".git")
@@ -86,8 +86,9 @@ def library_packages(program):
 
 
 def copy_source(tree):
-    """The files of the source as git would pack them: those git knows and new ones it does not ignore."""
-    if os.path.isdir(os.path.join(SOURCE, ".git")) or os.path.isfile(os.path.join(SOURCE, ".git")):
+    """Copies the files of the source as git would pack them (those git knows and new ones it does not
+    ignore) into tree; returns their names."""
+    if os.path.lexists(os.path.join(SOURCE, ".git")):
         listing = run("git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others", "--exclude-standard")
         for name in filter(None, listing.split("\0")):
             if os.path.lexists(os.path.join(SOURCE, name)):
@@ -97,15 +98,17 @@ def copy_source(tree):
         shutil.copytree(SOURCE, tree, symlinks=True,
                         ignore=lambda folder, names: shutil.ignore_patterns(*NOT_SOURCE)(folder, names)
                         if os.path.samefile(folder, SOURCE) else ())
+    return {os.path.relpath(os.path.join(folder, name), tree)
+            for folder, _, names in os.walk(tree) for name in names}
 
 
 def setUpModule():
-    global SCRATCH, CHANGES, DEB, ROOT, DEBUG_SYMBOLS, INSTALLED_FILES
+    global SCRATCH, CHANGES, DEB, ROOT, DEBUG_SYMBOLS, INSTALLED_FILES, SOURCE_FILES
     SCRATCH = os.path.join(os.getcwd(), "package")
     shutil.rmtree(SCRATCH, ignore_errors=True)
     os.makedirs(SCRATCH)
     tree = os.path.join(SCRATCH, f"{PACKAGE}-{VERSION}")
-    copy_source(tree)
+    SOURCE_FILES = copy_source(tree)
     # As in a clone where the program was built before: build folders that must stay out of the source
     # package (test_source_package).
     for stale in ("build/stale.txt", "build-other/stale.txt"):
@@ -278,13 +281,10 @@ class PackageTest(unittest.TestCase):
         members = run("tar", "--list", "--file", os.path.join(SCRATCH, tarball)).splitlines()
         top = f"{PACKAGE}-{VERSION}/"
         self.assertEqual([member for member in members if not member.startswith(top)], [], "one top folder")
-        for required in ("debian/control", "debian/rules", "debian/changelog", "debian/copyright",
-                         "debian/source/format", "debian/tests/control", "CMakeLists.txt", "LICENSE"):
-            self.assertIn(top + required, members)
-        stray = re.compile(rf"{re.escape(top)}(build|build-[^/]*|obj-[^/]*|\.git|debian/\.debhelper)(/|$)")
-        self.assertEqual([member for member in members if stray.match(member)], [],
-                         "build folders, git's records and dh's state in the source package")
-
+        # Every file of the source (.gitignore too, which says what a copy without git's records holds),
+        # and nothing the earlier build left.
+        packed = {member[len(top):] for member in members if not member.endswith("/")}
+        self.assertEqual(packed, SOURCE_FILES, "the files in the source package")
 
 def main():
     global SOURCE, APP_ID, VERSION, SITE_HOST, APPSTREAM_OVERRIDES
