@@ -3,13 +3,13 @@
 the source), unpacks the program's package into a scratch root and checks what a user's system would get:
 every file in its place with its mode, nothing outside /usr, the control fields (with the libraries
 dpkg-shlibdeps found, and no package the program does not use), menu entry and AppStream data that
-validate as installed, and lintian --pedantic on the .changes (the source package and both binary ones)
-with no tag at all. The same for the debug symbols package beside it, which must hold the symbols of the
-very program in the package.
+validate as installed, lintian --pedantic on the .changes (the source package and both binary ones)
+with no tag, and the source package holding the files of the source and nothing else. The same for the
+debug symbols package beside it, which must hold the symbols of the very program in the package.
 
 Usage: package_test.py SOURCE APP_ID VERSION SITE_HOST APPSTREAM_OVERRIDES [unittest options]
-SOURCE is the top of the source tree (a git clone, or scripts/in-debian's copy, which lists git's files in
-XZPD_SOURCE_FILES). APP_ID names the menu entry, the AppStream file and the icons. APPSTREAM_OVERRIDES is
+SOURCE is the top of the source tree (a git clone, or a copy without git's records such as
+scripts/in-debian's, of which all but the build folders is taken). APP_ID names the menu entry, the AppStream file and the icons. APPSTREAM_OVERRIDES is
 appstreamcli's --override option, the same as for the AppStream file in the build.
 The package's build tests are left out (DEB_BUILD_OPTIONS=nocheck): scripts/test runs the same tests in its
 own build. The packages and the tree unpacked from them stay in ./package/ until the next run, to look at.
