@@ -1,16 +1,20 @@
 #!/usr/bin/python3
-"""Builds the Debian package from the build folder with CPack, unpacks it into a scratch root and checks
-what a user's system would get: every file in its place with its mode, nothing outside /usr, the control
-fields (with the libraries dpkg-shlibdeps found), menu entry and AppStream data that validate as
-installed, and lintian without errors, warnings or hardening tags. The same for the debug symbols package
-beside it, which must hold the symbols of the very program in the package.
+"""Builds the Debian source and binary packages as Debian builds them (dpkg-buildpackage, from a copy of
+the source), unpacks the program's package into a scratch root and checks what a user's system would get:
+every file in its place with its mode, nothing outside /usr, the control fields (with the libraries
+dpkg-shlibdeps found, and no package the program does not use), menu entry and AppStream data that
+validate as installed, lintian --pedantic on the .changes (the source package and both binary ones)
+with no tag, and the source package holding the files of the source and nothing else. The same for the
+debug symbols package beside it, which must hold the symbols of the very program in the package.
 
-Usage: package_test.py CPACK BUILD_FOLDER APP_ID VERSION SITE_HOST APPSTREAM_OVERRIDES [unittest options]
-APP_ID names the menu entry, the AppStream file and the icons. APPSTREAM_OVERRIDES is appstreamcli's
---override option, the same as for the AppStream file in the build.
-The package and the tree unpacked from it stay in ./package/ until the next run, to look at.
-Needs dpkg-dev, desktop-file-utils, appstream, lintian (with man-db and groff) and binutils (scripts/deps test
-installs them).
+Usage: package_test.py SOURCE APP_ID VERSION SITE_HOST APPSTREAM_OVERRIDES [unittest options]
+SOURCE is the top of the source tree (a git clone, or a copy without git's records such as
+scripts/in-debian's, of which all but the build folders is taken). APP_ID names the menu entry, the AppStream file and the icons. APPSTREAM_OVERRIDES is
+appstreamcli's --override option, the same as for the AppStream file in the build.
+The package's build tests are left out (DEB_BUILD_OPTIONS=nocheck): scripts/test runs the same tests in its
+own build. The packages and the tree unpacked from them stay in ./package/ until the next run, to look at.
+Needs the build packages (apt-get build-dep), desktop-file-utils, appstream, lintian (with man-db and groff)
+and binutils (scripts/deps test installs them).
 """
 
 import configparser
@@ -27,14 +31,19 @@ import unittest
 PACKAGE = "xingzuo-peidui"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 MAINTAINER = "星座配对 developers <maintainers@example.com>"
-# Packages the program needs beside the libraries it links (library_packages): those that Qt loads at run
-# time (the X11 back end, the translations of its own texts) and the font the window is drawn in.
-RUN_TIME_DEPENDENCIES = ("fonts-wqy-microhei", "qt6-qpa-plugins", "qt6-translations-l10n")
+# Packages the program needs beside the libraries it links (library_packages): the translations of Qt's own
+# texts, which Qt loads at run time, and the font the window is drawn in. Qt's X11 back end is in
+# libqt6gui6, a library the program links. Recommended: the Wayland back end and the URL opener.
+RUN_TIME_DEPENDENCIES = {"fonts-wqy-microhei", "qt6-translations-l10n"}
+RECOMMENDED = {"qt6-wayland", "xdg-utils"}
 
-CPACK = BUILD = APP_ID = VERSION = SITE_HOST = APPSTREAM_OVERRIDES = None  # from the command line
-# Made once for all tests: the scratch folder, the two packages, the tree unpacked from the program's, and
-# every file that tree must hold, with its mode (anything else in the package is a fault too).
-SCRATCH = DEB = ROOT = DEBUG_SYMBOLS = INSTALLED_FILES = None
+SOURCE = APP_ID = VERSION = SITE_HOST = APPSTREAM_OVERRIDES = None  # from the command line
+# Made once for all tests: the scratch folder, the .changes, the two packages, the tree unpacked from the
+# program's, and every file that tree must hold, with its mode (anything else in the package is a fault too).
+SCRATCH = CHANGES = DEB = ROOT = DEBUG_SYMBOLS = INSTALLED_FILES = SOURCE_FILES = None
+# What is not copied from the source: git's records, and the build folders and what dpkg-buildpackage leaves
+# in a tree where a copy without git's records cannot tell them apart.
+NOT_SOURCE = ("build", "build-*", "obj-*", ".git")
 
 
 def run(*command):
@@ -76,18 +85,50 @@ def library_packages(program):
     return packages
 
 
+def copy_source(tree):
+    """Copies the files of the source as git would pack them (those git knows and new ones it does not
+    ignore) into tree; returns their names."""
+    if os.path.lexists(os.path.join(SOURCE, ".git")):
+        listing = run("git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others", "--exclude-standard")
+        for name in filter(None, listing.split("\0")):
+            if os.path.lexists(os.path.join(SOURCE, name)):
+                os.makedirs(os.path.dirname(os.path.join(tree, name)), exist_ok=True)
+                shutil.copy2(os.path.join(SOURCE, name), os.path.join(tree, name), follow_symlinks=False)
+    else:
+        shutil.copytree(SOURCE, tree, symlinks=True,
+                        ignore=lambda folder, names: shutil.ignore_patterns(*NOT_SOURCE)(folder, names)
+                        if os.path.samefile(folder, SOURCE) else ())
+    return {os.path.relpath(os.path.join(folder, name), tree)
+            for folder, _, names in os.walk(tree) for name in names}
+
+
 def setUpModule():
-    global SCRATCH, DEB, ROOT, DEBUG_SYMBOLS, INSTALLED_FILES
+    global SCRATCH, CHANGES, DEB, ROOT, DEBUG_SYMBOLS, INSTALLED_FILES, SOURCE_FILES
     SCRATCH = os.path.join(os.getcwd(), "package")
     shutil.rmtree(SCRATCH, ignore_errors=True)
     os.makedirs(SCRATCH)
-    # cpack installs the build folder into its own staging folder under -B, then packs that. It runs with a
-    # umask that lets the group write, as many users' does, which the packages' modes must not show.
+    tree = os.path.join(SCRATCH, f"{PACKAGE}-{VERSION}")
+    SOURCE_FILES = copy_source(tree)
+    # As in a clone where the program was built before: build folders that must stay out of the source
+    # package (test_source_package).
+    for stale in ("build/stale.txt", "build-other/stale.txt"):
+        os.makedirs(os.path.dirname(os.path.join(tree, stale)), exist_ok=True)
+        with open(os.path.join(tree, stale), "w", encoding="utf-8") as file:
+            file.write("left by an earlier build\n")
+    # Built with a umask that lets the group write, as many users' does, which the packages' modes must not
+    # show. dpkg-buildpackage writes its products beside the tree, into SCRATCH.
     os.umask(0o002)
-    run(CPACK, "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", SCRATCH)
+    environment = dict(os.environ, DEB_BUILD_OPTIONS="nocheck")
+    build = subprocess.run(["dpkg-buildpackage", "--no-sign"], cwd=tree, env=environment,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    with open(os.path.join(SCRATCH, "build.log"), "w", encoding="utf-8") as log:
+        log.write(build.stdout)
+    if build.returncode != 0:
+        raise RuntimeError(f"dpkg-buildpackage exited with {build.returncode}:\n{build.stdout[-20000:]}")
     architecture = run("dpkg", "--print-architecture").strip()
+    CHANGES = os.path.join(SCRATCH, f"{PACKAGE}_{VERSION}_{architecture}.changes")
     DEB = os.path.join(SCRATCH, f"{PACKAGE}_{VERSION}_{architecture}.deb")
-    DEBUG_SYMBOLS = os.path.join(SCRATCH, f"{PACKAGE}-dbgsym_{VERSION}_{architecture}.ddeb")
+    DEBUG_SYMBOLS = os.path.join(SCRATCH, f"{PACKAGE}-dbgsym_{VERSION}_{architecture}.deb")
     ROOT = os.path.join(SCRATCH, "root")
     run("dpkg", "-x", DEB, ROOT)
     INSTALLED_FILES = {
@@ -119,12 +160,13 @@ class PackageTest(unittest.TestCase):
             self.assertEqual(run("dpkg-deb", "--field", DEB, field).strip(), value, field)
         description = run("dpkg-deb", "--field", DEB, "Description").splitlines()
         self.assertGreater(len(description), 1, "a synopsis and an extended description")
-        depends = run("dpkg-deb", "--field", DEB, "Depends").strip()
-        named = {re.match(r"[a-z0-9.+-]+", part.strip()).group() for part in depends.split(",")}
-        linked = library_packages(os.path.join(BUILD, "ui", PACKAGE))
+        linked = library_packages(ROOT + f"/usr/bin/{PACKAGE}")
         self.assertTrue({"libqt6core6", "libqt6core6t64"} & linked, f"the Qt Core package among {linked}")
-        for package in sorted(linked) + list(RUN_TIME_DEPENDENCIES):
-            self.assertIn(package, named, f"Depends: {depends}")
+        # Every package the program uses, and no other.
+        for field, wanted in (("Depends", linked | RUN_TIME_DEPENDENCIES), ("Recommends", RECOMMENDED)):
+            value = run("dpkg-deb", "--field", DEB, field).strip()
+            named = {re.match(r"[a-z0-9.+-]+", part.strip()).group() for part in value.split(",")}
+            self.assertEqual(named, wanted, f"{field}: {value}")
 
     def test_listing_has_every_file_with_its_mode_and_owner_under_usr(self):
         program_id = build_id(ROOT + f"/usr/bin/{PACKAGE}")
@@ -160,10 +202,11 @@ class PackageTest(unittest.TestCase):
         symbols = root + f"/usr/lib/debug/.build-id/{program_id[:2]}/{program_id[2:]}.debug"
         self.assertEqual(build_id(symbols), program_id)
         # Read as a backtrace is: the address of a function of ours in the program, turned into its name
-        # and source line by the symbols.
+        # and source line by the symbols, the file named from the top of the source (the build folder,
+        # where the compiler ran, recorded as "."), which gdb finds in a clone of the commit.
         main = re.search(r"(?m)^([0-9a-f]+) T main$", run("nm", symbols)).group(1)
         self.assertRegex(run("addr2line", "--functions", "--exe", symbols, main),
-                         r"^main\n(.*/)?ui/Project1\.cpp:\d+\n$")
+                         r"^main\n(\./)?ui/Project1\.cpp:\d+\n$")
 
     def test_unpacked_files(self):
         for size in ICON_SIZES:
@@ -216,25 +259,41 @@ class PackageTest(unittest.TestCase):
         self.assertNotRegex(check.stdout, r"(?m)^\s*[EWI]: ", "issues from appstreamcli")
 
     def test_lintian(self):
-        # All tags are shown, each explained, so the log says what to change; only errors and warnings fail.
-        report = subprocess.run(["lintian", "--fail-on", "error,warning", "--info", "--display-info",
-                                 "--pedantic", DEB, DEBUG_SYMBOLS], capture_output=True, text=True)
+        # The source package and both binary ones, every tag shown and explained, so the log says what to
+        # change; any tag fails (the hardening tags among them: fortified, stack-protected, full RELRO).
+        report = subprocess.run(["lintian", "--fail-on", "error,warning,pedantic", "--info",
+                                 "--display-info", "--pedantic", CHANGES], capture_output=True, text=True)
         print(f"lintian (exit {report.returncode}):\n{report.stdout}{report.stderr}", flush=True)
-        self.assertEqual(re.findall(r"(?m)^[EW]: .*$", report.stdout), [], "lintian errors and warnings")
-        # Built as Debian builds its own packages: fortified, stack-protected, with full RELRO and bound at start.
-        self.assertEqual(re.findall(r"(?m)^[A-Z]: [^:\s]+: (hardening-\S+)", report.stdout), [],
-                         "lintian hardening tags")
+        self.assertEqual(re.findall(r"(?m)^[EWPX]: .*$", report.stdout), [], "lintian tags")
+        # Of the info tags only one: where lintian knows the Policy version debian/control names, the
+        # override for the other release's lintian, which does not, is unused.
+        self.assertEqual([tag for tag in re.findall(r"(?m)^I: .*$", report.stdout)
+                          if not re.match(r"I: \S+ source: unused-override newer-standards-version ", tag)],
+                         [], "lintian info tags")
         self.assertEqual(report.returncode, 0, "lintian's exit status")
 
+    def test_source_package(self):
+        # What dpkg-source packs: the files of the source under one top folder, none of the build folders,
+        # git's records or dh's state that a build in the tree leaves (debian/source/options).
+        tarball = f"{PACKAGE}_{VERSION}.tar.xz"
+        with open(os.path.join(SCRATCH, f"{PACKAGE}_{VERSION}.dsc"), encoding="utf-8") as dsc:
+            self.assertRegex(dsc.read(), r"(?m)^Format: 3\.0 \(native\)$")
+        members = run("tar", "--list", "--file", os.path.join(SCRATCH, tarball)).splitlines()
+        top = f"{PACKAGE}-{VERSION}/"
+        self.assertEqual([member for member in members if not member.startswith(top)], [], "one top folder")
+        # Every file of the source (.gitignore too, which says what a copy without git's records holds),
+        # and nothing the earlier build left.
+        packed = {member[len(top):] for member in members if not member.endswith("/")}
+        self.assertEqual(packed, SOURCE_FILES, "the files in the source package")
 
 def main():
-    global CPACK, BUILD, APP_ID, VERSION, SITE_HOST, APPSTREAM_OVERRIDES
-    if len(sys.argv) < 7:
+    global SOURCE, APP_ID, VERSION, SITE_HOST, APPSTREAM_OVERRIDES
+    if len(sys.argv) < 6:
         sys.exit(__doc__)
-    CPACK, BUILD, APP_ID, VERSION, SITE_HOST, APPSTREAM_OVERRIDES = sys.argv[1:7]
+    SOURCE, APP_ID, VERSION, SITE_HOST, APPSTREAM_OVERRIDES = sys.argv[1:6]
     started = time.monotonic()
     try:
-        result = unittest.main(argv=[sys.argv[0], *sys.argv[7:]], exit=False, verbosity=2).result
+        result = unittest.main(argv=[sys.argv[0], *sys.argv[6:]], exit=False, verbosity=2).result
     finally:
         print(f"package test took {time.monotonic() - started:.1f} s", flush=True)
     sys.exit(0 if result.wasSuccessful() else 1)
