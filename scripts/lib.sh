@@ -1,8 +1,34 @@
-# What the scripts ask of this machine, in one place: sourced by scripts/windows-qt and scripts/in-debian.
-# Nothing here changes the machine; each function prints what it found.
+# What the scripts ask of this machine, in one place: sourced by scripts/windows-qt, scripts/in-debian and
+# the scripts that build on them.
+# Nothing here changes the machine but the cache folder's lock; the other functions print what they found.
+# shellcheck shell=bash
 
 # The folder kept between runs: Qt for Windows, its source, the roots of other Debian releases.
+# shellcheck disable=SC2034 # for the scripts that source this file
 xzpd_cache=${XZPD_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/xingzuo-peidui}
+
+# Takes the cache folder's lock, waiting while another holds it, and keeps it until unlock_cache or the
+# end of this shell. Whatever writes into the folder takes it first, so that two builds on one machine never
+# write at once, nor one here and one in another release's root: the root shares the folder through a bind
+# mount, and a lock on a file holds across it. An entry is in place only once complete (renamed into place,
+# or marked by a last file), so using a complete one needs no lock. A command run while the lock is held
+# must not take it again: it would wait for its own caller.
+lock_cache() {
+    local lock=$xzpd_cache/lock
+    mkdir -p "$xzpd_cache"
+    [ -e "$lock" ] || : >>"$lock"
+    exec {xzpd_cache_lock}<"$lock"
+    if ! flock --nonblock "$xzpd_cache_lock"; then
+        echo "Waiting for another build to finish writing $xzpd_cache" >&2
+        flock "$xzpd_cache_lock"
+    fi
+}
+
+# Gives the lock up, for the processes this shell started too (they share it).
+unlock_cache() {
+    flock --unlock "$xzpd_cache_lock"
+    exec {xzpd_cache_lock}<&-
+}
 
 # This machine's Debian release, by code name (bookworm, trixie).
 host_release() {
@@ -15,6 +41,7 @@ host_release() {
 host_archives() {
     local release
     release=$(host_release)
+    # shellcheck disable=SC2016 # apt's own format fields, not the shell's
     apt-get indextargets --format '$(SITE) $(RELEASE) $(COMPONENT) $(LABEL)' 'Target-Of: deb' \
             'Identifier: Packages' |
         awk -v release="$release" '

@@ -114,9 +114,5 @@ void TForm1::FormClose(QObject*, TCloseAction&) {
 void TForm1::closeEvent(QCloseEvent* event) {
     TCloseAction action = TCloseAction::caFree;
     FormClose(this, action);
-    if (action == TCloseAction::caNone) {
-        event->ignore();
-    } else {
-        event->accept();
-    }
+    event->accept();
 }

@@ -8,9 +8,9 @@
 class QCloseEvent;
 class QShowEvent;
 
-// What happens to the window after its close handler ran, which may change it: caFree, the default, closes
-// the window; caNone keeps it open.
-enum class TCloseAction { caNone, caFree };
+// What happens to the window after its close handler ran: caFree closes it, the one action this window
+// has (its handler never keeps it open).
+enum class TCloseAction { caFree };
 
 class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT

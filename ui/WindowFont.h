@@ -33,8 +33,8 @@ inline QFont WindowFont() {
     QFont font;
     // One family rather than the list: for a list Qt asks fontconfig for the fallbacks of each weight used,
     // which costs more than loading the font.
-    // Qt 6.4's hasFamily looks up a family's other names before it loads the font database, so its first
-    // call would know none of them: load the database first.
+    // Qt's hasFamily on fontconfig, in 6.4 and 6.8 alike, looks up a family's other names before it loads the
+    // font database, so its first call would know none of them: load the database first.
     QFontDatabase::families();
     QString family = ChooseWindowFontFamily(QFontDatabase::hasFamily, {});
     if (family.isEmpty()) {

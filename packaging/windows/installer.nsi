@@ -5,8 +5,8 @@
 ; program's parts, which it installs beside the program with the readme. Made by `cmake --build <build>
 ; --target windows_packages`, which defines VERSION, APP_ID, SITE_NAME, SITE_HOST, COPYRIGHT (ours, from LICENSE),
 ; PROGRAM (the program file), README, LICENCE_PAGE (the licence page's text), LICENCES_NSH (the commands that
-; install and remove the licence texts, from licences.py), PROGRAM_IMPORTS_NSH (the functions the
-; program imports that it looks for, and the oldest Windows the program runs on, from program_imports.py),
+; install and remove the licence texts, from the licence tool, licences/), PROGRAM_IMPORTS_NSH (the functions
+; the program imports that it looks for, and the oldest Windows the program runs on, from program_imports.py),
 ; ICON and OUTFILE; a test-only installer also
 ; EXTRA_REQUIRED_FUNCTION, a function of KERNEL32.dll it asks for besides.
 Unicode true

@@ -1,8 +1,7 @@
 // Draws the program's pictures (the icon, the banner above the form and the face of the start button)
-// and writes them as PNG files, each also at twice the size for 200 % screens, and the icon as the
-// Windows program icon.
-// Usage: draw_pictures <resources folder>
-//   (writes <folder>/pictures/*.png, <folder>/icons/*.png and <folder>/windows/xingzuo-peidui.ico)
+// and writes them as PNG files, each also at twice the size for 200 % screens, and the icon in every size
+// of the desktop's icon theme, from which the build makes the Windows program icon.
+// Usage: draw_pictures <resources folder>   (writes <folder>/pictures/*.png and <folder>/icons/*.png)
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -667,10 +666,11 @@ quint32 Crc32(const QByteArray& bytes) {
 }
 
 // The image as an 8-bit RGBA PNG whose rows are all stored unfiltered, deflated at zlib's highest level.
-// Qt's PNG writer lets libpng choose a filter for each row, mostly Paeth, and undoing Paeth was half of the
-// program's time decoding its pictures at start-up; unfiltered, these pictures compress as well.
-QByteArray EncodePng(const QImage& image) {
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);  // R, G, B, A bytes, not premultiplied
+// The program decodes these pictures at every start, and unfiltered rows decode in half the time of those
+// libpng filters (mostly Paeth); Qt's PNG writer has no way to turn the filters off. Unfiltered, these
+// pictures compress as well.
+QByteArray EncodeUnfilteredPng(const QImage& image) {
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);  // R, G, B, A, not premultiplied
     const qsizetype rowBytes = qsizetype(rgba.width()) * 4;
     QByteArray rows;
     rows.reserve((rowBytes + 1) * rgba.height());
@@ -698,44 +698,20 @@ QByteArray EncodePng(const QImage& image) {
     return png;
 }
 
-bool Save(const QImage& image, const QString& path) {
-    QFile file(path);
-    const QByteArray png = EncodePng(image);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size()) {
-        std::fprintf(stderr, "draw_pictures: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
+// The pictures the program decodes are written unfiltered; the icons, which only the desktop and Windows
+// read, by Qt's writer.
+enum class Rows { Unfiltered, FilteredByQt };
 
-// A Windows icon file holding each image as PNG data, as Windows reads them since Vista: a header, one
-// directory entry an image, then the images. All numbers are little-endian.
-bool SaveIco(const QList<QImage>& images, const QString& path) {
-    QByteArray header, data;
-    auto put16 = [&header](unsigned value) {
-        header.append(char(value & 0xff)).append(char(value >> 8 & 0xff));
-    };
-    auto put32 = [&](unsigned value) {
-        put16(value & 0xffff);
-        put16(value >> 16);
-    };
-    put16(0);  // reserved
-    put16(1);  // an icon, not a cursor
-    put16(images.size());
-    const unsigned firstImage = 6 + 16 * images.size();
-    for (const QImage& image : images) {
-        const QByteArray png = EncodePng(image);
-        header.append(char(image.width() & 0xff)).append(char(image.height() & 0xff));  // 256 is written 0
-        header.append(char(0)).append(char(0));  // no palette, reserved
-        put16(1);                                // colour planes
-        put16(32);                               // bits a pixel
-        put32(png.size());
-        put32(firstImage + data.size());
-        data += png;
+bool Save(const QImage& image, const QString& path, Rows rows) {
+    bool saved = false;
+    if (rows == Rows::FilteredByQt) {
+        saved = image.convertToFormat(QImage::Format_ARGB32).save(path, "PNG");
+    } else {
+        QFile file(path);
+        const QByteArray png = EncodeUnfilteredPng(image);
+        saved = file.open(QIODevice::WriteOnly) && file.write(png) == png.size();
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(header + data) != header.size() + data.size()) {
+    if (!saved) {
         std::fprintf(stderr, "draw_pictures: cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -758,21 +734,17 @@ int main(int argc, char* argv[]) {
     if (!folder.mkpath(QStringLiteral("pictures"))) return EXIT_FAILURE;
     bool written = true;
     const QString pictures = folder.filePath(QStringLiteral("pictures/"));
-    written &= Save(DrawIcon(160), pictures + QStringLiteral("icon.png"));
-    written &= Save(DrawIcon(320), pictures + QStringLiteral("icon@2x.png"));
-    written &= Save(DrawBanner(1), pictures + QStringLiteral("banner.png"));
-    written &= Save(DrawBanner(2), pictures + QStringLiteral("banner@2x.png"));
-    written &= Save(DrawButton(1), pictures + QStringLiteral("button.png"));
-    written &= Save(DrawButton(2), pictures + QStringLiteral("button@2x.png"));
+    written &= Save(DrawIcon(160), pictures + QStringLiteral("icon.png"), Rows::Unfiltered);
+    written &= Save(DrawIcon(320), pictures + QStringLiteral("icon@2x.png"), Rows::Unfiltered);
+    written &= Save(DrawBanner(1), pictures + QStringLiteral("banner.png"), Rows::Unfiltered);
+    written &= Save(DrawBanner(2), pictures + QStringLiteral("banner@2x.png"), Rows::Unfiltered);
+    written &= Save(DrawButton(1), pictures + QStringLiteral("button.png"), Rows::Unfiltered);
+    written &= Save(DrawButton(2), pictures + QStringLiteral("button@2x.png"), Rows::Unfiltered);
 
     // The desktop's icon in each size of the icon theme; the build installs each under the app id's name.
     if (!folder.mkpath(QStringLiteral("icons"))) return EXIT_FAILURE;
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        written &= Save(DrawIcon(size), folder.filePath(QStringLiteral("icons/%1x%1.png").arg(size)));
-
-    if (!folder.mkpath(QStringLiteral("windows"))) return EXIT_FAILURE;
-    QList<QImage> windowsIcon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) windowsIcon.append(DrawIcon(size));
-    written &= SaveIco(windowsIcon, folder.filePath(QStringLiteral("windows/xingzuo-peidui.ico")));
+        written &= Save(DrawIcon(size), folder.filePath(QStringLiteral("icons/%1x%1.png").arg(size)),
+                        Rows::FilteredByQt);
     return written ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -7,6 +7,7 @@
 
 #include "PairingTexts.h"
 #include "SiteSettings.h"
+#include "TextFacts.h"
 #include "Utf8.h"
 
 namespace {
@@ -31,20 +32,16 @@ std::size_t CheckChineseLine(std::string_view line, const std::string& where) {
     return decoded->size();
 }
 
+// The last character of `line`, or 0 when it is empty or not UTF-8.
 char32_t LastCharacter(std::string_view line) {
-    return DecodeUtf8(line).value_or(std::vector<char32_t>{0}).back();
+    const auto decoded = DecodeUtf8(line);
+    return decoded && !decoded->empty() ? decoded->back() : 0;
 }
 
 }  // namespace
 
 TEST(PairingTexts, WelcomeLinesAreTheFourGreetingRows) {
-    const std::array<std::string_view, 4> expected = {
-        "每个星座的不同性格，聚在一起，必然会产生不同的化学反应。",
-        "你与他（她）的配对会如何？",
-        "会是只羡鸳鸯不羡仙，还是欢喜怨家，还是如何的一对组合呢？",
-        "本软件爱情配对帮助你们分析一下。",
-    };
-    EXPECT_EQ(WelcomeLines, expected);
+    EXPECT_EQ(WelcomeLines, WelcomeRows);
 }
 
 TEST(PairingTexts, EveryReadingIsFourLinesOfTheRightLengthAndPunctuation) {
@@ -74,6 +71,7 @@ TEST(PairingTexts, EveryReadingIsFourLinesOfTheRightLengthAndPunctuation) {
 }
 
 TEST(PairingTexts, CoverageNoticeIsOneShortSentence) {
+    EXPECT_EQ(CoverageNotice, CoverageNoticeText);
     const std::size_t length = CheckChineseLine(CoverageNotice, "coverage notice");
     EXPECT_GT(length, 0u);
     EXPECT_LE(length, 40u);
@@ -81,9 +79,7 @@ TEST(PairingTexts, CoverageNoticeIsOneShortSentence) {
 }
 
 TEST(PairingTexts, SiteLineIsLeadInThenNameThenHostInParentheses) {
-    const std::string expected = std::string("想查看更多的星座配对信息，请登录") + std::string(SiteName) +
-                                 "（" + std::string(SiteHost) + "）";
-    EXPECT_EQ(SiteLine, expected);
+    EXPECT_EQ(SiteLine, SiteLineText());
     EXPECT_FALSE(SiteName.empty());
     EXPECT_NE(SiteHost.find('.'), std::string_view::npos);
     // Apart from the host, the line is Chinese text with full-width punctuation.

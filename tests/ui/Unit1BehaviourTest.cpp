@@ -1,13 +1,15 @@
 // The window in use: what the result list shows after each click, and the page handed over at close.
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
-#include "PairingTexts.h"
+#include "PairingQuery.h"
 #include "PrepareApplication.h"
-#include "SignCatalogue.h"
 #include "SiteSettings.h"
+#include "TextFacts.h"
 #include "Unit1.h"
 #include "UrlRecorder.h"
 #include "UserInput.h"
@@ -24,21 +26,32 @@ QStringList Rows(const QListWidget* list) {
     return rows;
 }
 
-// What the list must show for a click with these choices; -1 is nothing chosen.
+// What the list must show for a click with these choices, as the core answers them; -1 is nothing chosen.
 QStringList ExpectedRows(SignIndex first, SignIndex second) {
-    const QString site = FromUtf8(SiteLine);
-    if (first != 0) return {FromUtf8(CoverageNotice), site};
     QStringList rows;
-    if (second >= 0)
-        for (std::string_view line : PairingReadings[static_cast<std::size_t>(second)])
-            rows << FromUtf8(line);
-    return rows << QString() << QString() << site;
+    for (std::string_view line : ComposePairing(first, second)) rows << FromUtf8(line);
+    return rows;
 }
 
 QStringList Welcome() {
     QStringList rows;
-    for (std::string_view line : WelcomeLines) rows << FromUtf8(line);
+    for (std::string_view line : WelcomeRows) rows << FromUtf8(line);
     return rows;
+}
+
+// A sign's English name for the rows of a table test; -1 is nothing chosen.
+const char* English(SignIndex sign) {
+    return sign == -1 ? "nothing chosen" : Signs[static_cast<std::size_t>(sign)].english.data();
+}
+
+QString Entry(SignIndex sign) {
+    return FromUtf8(SignEntries[static_cast<std::size_t>(sign)]);
+}
+
+// The page opened at close. Its host is a build setting; the scheme, path and query are the program's own.
+QUrl ClosePage() {
+    return QUrl(QStringLiteral("http://") + FromUtf8(SiteHost) + QStringLiteral("/suanming/index.asp?xzpd"),
+                QUrl::StrictMode);
 }
 
 }  // namespace
@@ -60,7 +73,7 @@ class Unit1BehaviourTest : public QObject {
         for (int step = 0; step < 12 && chooser->itemIndex() < sign; ++step)
             QTest::keyClick(chooser, Qt::Key_Down);
         QCOMPARE(chooser->itemIndex(), sign);
-        QCOMPARE(chooser->currentText(), FromUtf8(SignCatalogue[static_cast<std::size_t>(sign)]));
+        QCOMPARE(chooser->currentText(), Entry(sign));
     }
 
     void ClickStart() { QTest::mouseClick(form_->FlatButton1, Qt::LeftButton, {}, QPoint(100, 24)); }
@@ -83,8 +96,7 @@ private slots:
     void opensWithTheSignsListedAndTheWelcomeShown() {
         for (const TFlatComboBox* chooser : {form_->FlatComboBox1, form_->FlatComboBox2}) {
             QCOMPARE(chooser->count(), 12);
-            for (int i = 0; i < 12; ++i)
-                QCOMPARE(chooser->itemText(i), FromUtf8(SignCatalogue[std::size_t(i)]));
+            for (int i = 0; i < 12; ++i) QCOMPARE(chooser->itemText(i), Entry(i));
             QCOMPARE(chooser->itemIndex(), -1);
             QCOMPARE(chooser->currentText(), QStringLiteral("选择"));
         }
@@ -101,10 +113,10 @@ private slots:
         QTest::newRow("nothing chosen, partner Leo") << -1 << 6 << QString();
         QTest::newRow("Aquarius, partner not chosen") << 0 << -1 << QString();
         for (int partner = 0; partner < 12; ++partner)
-            QTest::addRow("Aquarius and partner %d", partner) << 0 << partner << QString();
+            QTest::addRow("Aquarius and %s", English(partner)) << 0 << partner << QString();
         for (int first = 1; first < 12; ++first)
             for (int partner : {-1, 0, first})
-                QTest::addRow("sign %d and partner %d", first, partner) << first << partner << QString();
+                QTest::addRow("%s and %s", English(first), English(partner)) << first << partner << QString();
         QTest::newRow("names typed, Aquarius and Leo") << 0 << 6 << QStringLiteral("李雷 & Hán Méimei 😀");
         QTest::newRow("names typed, Pisces and Leo") << 1 << 6 << QStringLiteral("张三");
     }
@@ -117,7 +129,11 @@ private slots:
         Choose(form_->FlatComboBox1, first);
         Choose(form_->FlatComboBox2, second);
         ClickStart();
-        QCOMPARE(Rows(form_->FlatListBox1), ExpectedRows(first, second));
+        const QStringList rows = Rows(form_->FlatListBox1);
+        QCOMPARE(rows, ExpectedRows(first, second));
+        // The reading the user sees is the one of the partner chosen.
+        if (first == AquariusIndex && second != -1)
+            QCOMPARE(rows.first(), FromUtf8(Signs[std::size_t(second)].verdict));
     }
 
     void choosingWithTheMouseInTheDropDownWorksToo() {
@@ -166,8 +182,7 @@ private slots:
         QVERIFY(chooser->hasFocus());
         QCOMPARE(Rows(form_->FlatListBox1), ExpectedRows(AquariusIndex, partner));
         QCOMPARE(chooser->itemIndex(), partner);
-        QCOMPARE(chooser->currentText(),
-                 partner == -1 ? QStringLiteral("选择") : FromUtf8(SignCatalogue[std::size_t(partner)]));
+        QCOMPARE(chooser->currentText(), partner == -1 ? QStringLiteral("选择") : Entry(partner));
     }
 
     void eachClickReplacesTheWholeList() {
@@ -191,13 +206,21 @@ private slots:
         QCOMPARE(Rows(form_->FlatListBox1), ExpectedRows(0, 6));
     }
 
+    // Return, Enter and Space, typed wherever Tab takes the focus, never press the button, and Tab never
+    // stops on it. The keys go to the window, as the window system delivers them, so that a shortcut would
+    // see them too.
     void keysNeverPressTheButton() {
         Choose(form_->FlatComboBox1, 0);
-        for (QWidget* focus :
-             {static_cast<QWidget*>(form_->FlatEdit1), static_cast<QWidget*>(form_->FlatComboBox1)}) {
-            focus->setFocus();
-            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) QTest::keyClick(focus, key);
+        QSignalSpy pressed(form_->FlatButton1, &QAbstractButton::pressed);
+        QWindow* window = form_->windowHandle();
+        form_->FlatEdit1->setFocus();
+        // The two name fields and the two choosers, and round to the first field again.
+        for (int stop = 0; stop < 5; ++stop) {
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) QTest::keyClick(window, key);
+            QTest::keyClick(window, Qt::Key_Tab);
+            QVERIFY2(QApplication::focusWidget() != form_->FlatButton1, "Tab stopped on the button");
         }
+        QCOMPARE(pressed.count(), 0);
         QCOMPARE(Rows(form_->FlatListBox1), Welcome());
     }
 
@@ -218,7 +241,7 @@ private slots:
             QVERIFY(request.isAccepted());
         }
         QCOMPARE(closePages_->urls.size(), std::size_t(1));
-        QCOMPARE(closePages_->urls[0].toString(), FromUtf8(ClosePageUrl));
+        QCOMPARE(closePages_->urls[0], ClosePage());
     }
 };
 

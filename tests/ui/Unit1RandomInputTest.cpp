@@ -10,9 +10,8 @@
 #include <random>
 
 #include "PairingQuery.h"
-#include "PairingTexts.h"
 #include "PrepareApplication.h"
-#include "SignCatalogue.h"
+#include "TextFacts.h"
 #include "Unit1.h"
 #include "UrlRecorder.h"
 #include "UserInput.h"
@@ -132,14 +131,14 @@ class Unit1RandomInputTest : public QObject {
             QVERIFY2(chooser->count() == 12,
                      qPrintable(Where() + ": a chooser has " + QString::number(chooser->count())));
             for (int i = 0; i < 12; ++i)
-                QVERIFY2(chooser->itemText(i) == FromUtf8(SignCatalogue[std::size_t(i)]),
+                QVERIFY2(chooser->itemText(i) == FromUtf8(SignEntries[std::size_t(i)]),
                          qPrintable(Where() + ": chooser entry changed"));
         }
         QStringList expected;
         if (lastClick_) {
             for (std::string_view line : *lastClick_) expected << FromUtf8(line);
         } else {
-            for (std::string_view line : WelcomeLines) expected << FromUtf8(line);
+            for (std::string_view line : WelcomeRows) expected << FromUtf8(line);
         }
         QStringList rows;
         for (int i = 0; i < form_->FlatListBox1->count(); ++i) rows << form_->FlatListBox1->item(i)->text();

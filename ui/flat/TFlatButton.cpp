@@ -2,7 +2,6 @@
 // place it, so pictures drawn for the original window line up the same.
 #include "TFlatButton.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -95,8 +94,9 @@ void TFlatButton::paintEvent(QPaintEvent*) {
     painter.drawPixmap(QRect(glyphPosition() + (isDown() ? QPoint(1, 1) : QPoint()), glyphSize()), glyph_);
 }
 
-// Qt 6.4 holds back the leave event while a mouse button is down on the button, so underMouse() stays true
-// when a press is dragged off; the button then looks at rest, and dragged back on, held down again.
+// Qt 6.4 and 6.8 alike hold back the leave event while a mouse button is down on the button, so
+// underMouse() stays true when a press is dragged off; the button then looks at rest, and dragged back on,
+// held down again.
 void TFlatButton::mouseMoveEvent(QMouseEvent* event) {
     draggedOff_ = (event->buttons() & Qt::LeftButton) && !rect().contains(event->position().toPoint());
     QAbstractButton::mouseMoveEvent(event);
@@ -105,13 +105,4 @@ void TFlatButton::mouseMoveEvent(QMouseEvent* event) {
 void TFlatButton::mouseReleaseEvent(QMouseEvent* event) {
     draggedOff_ = false;
     QAbstractButton::mouseReleaseEvent(event);
-}
-
-// QAbstractButton would click on Space; this button answers the mouse only.
-void TFlatButton::keyPressEvent(QKeyEvent* event) {
-    QWidget::keyPressEvent(event);
-}
-
-void TFlatButton::keyReleaseEvent(QKeyEvent* event) {
-    QWidget::keyReleaseEvent(event);
 }

@@ -1,6 +1,6 @@
-// The combo paints its field, border and arrow box itself. A small proxy style places the edit field and
-// the arrow box (for mouse hits too) where they are painted and keeps the list dropping down below the
-// field, whatever the desktop style.
+// The combo paints its field, border and arrow box itself. A small proxy style, one for all combo boxes,
+// places the edit field and the arrow box (for mouse hits too) where they are painted and keeps the list
+// dropping down below the field, whatever the desktop style.
 #include "TFlatComboBox.h"
 
 #include <QAbstractItemView>
@@ -11,6 +11,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionComplex>
 #include <QStyledItemDelegate>
@@ -72,6 +73,16 @@ public:
     }
 };
 
+// One style for every combo box, made for the first; the application owns it, so it outlives the combo boxes.
+QStyle* flatComboStyle() {
+    static QPointer<FlatComboStyle> style;
+    if (!style) {
+        style = new FlatComboStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
 // One row of the drop-down list: ItemHeight pixels high, plain text on the field's fill, or white on dark
 // blue for the row under the mouse.
 class FlatComboRowDelegate : public QStyledItemDelegate {
@@ -103,9 +114,7 @@ private:
 }  // namespace
 
 TFlatComboBox::TFlatComboBox(QWidget* parent) : QComboBox(parent) {
-    auto* style = new FlatComboStyle;
-    style->setParent(this);
-    setStyle(style);
+    setStyle(flatComboStyle());
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(8);

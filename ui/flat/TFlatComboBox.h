@@ -17,8 +17,8 @@
 //   prompt is put back.
 // - The placeholder text is never painted (paintEvent is ours); it is set only because without one
 //   QComboBox chooses the first entry as soon as it is added.
-// - The proxy style (FlatComboStyle) places the edit field and the arrow box where paintEvent draws
-//   them, for mouse hits too, and keeps the list dropping down below the field.
+// - The proxy style (FlatComboStyle, one for all combo boxes) places the edit field and the arrow box
+//   where paintEvent draws them, for mouse hits too, and keeps the list dropping down below the field.
 // - The application-wide event filter is installed only while the user types: a mouse press anywhere
 //   outside the chooser ends the typing, so that a button that takes no focus sees the typed choice.
 class TFlatComboBox : public QComboBox {

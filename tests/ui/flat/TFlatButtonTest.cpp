@@ -1,5 +1,5 @@
 // The picture button: face and edge at rest, under the mouse and held down, where the glyph lands,
-// and that only the mouse clicks it.
+// and that a click leaves the keyboard focus alone.
 #include <QAccessible>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -74,8 +74,7 @@ private slots:
     void paintsFaceAndEdge();
     void placesGlyphLikeClassicButtons_data();
     void placesGlyphLikeClassicButtons();
-    void clicksOnlyByMouse_data();
-    void clicksOnlyByMouse();
+    void clickLeavesTheFocusWhereItWas();
     void readsAsNamedButton();
 };
 
@@ -157,20 +156,7 @@ void TFlatButtonTest::placesGlyphLikeClassicButtons() {
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(100, 20));
 }
 
-void TFlatButtonTest::clicksOnlyByMouse_data() {
-    QTest::addColumn<int>("key");  // 0: a mouse click instead
-    QTest::addColumn<int>("clicks");
-
-    QTest::newRow("mouse click") << 0 << 1;
-    QTest::newRow("Space") << int(Qt::Key_Space) << 0;
-    QTest::newRow("Return") << int(Qt::Key_Return) << 0;
-    QTest::newRow("Enter") << int(Qt::Key_Enter) << 0;
-}
-
-void TFlatButtonTest::clicksOnlyByMouse() {
-    QFETCH(int, key);
-    QFETCH(int, clicks);
-
+void TFlatButtonTest::clickLeavesTheFocusWhereItWas() {
     QWidget parent;
     makeParent(parent);
     TFlatButton* button = makeButton(parent);
@@ -182,13 +168,10 @@ void TFlatButtonTest::clicksOnlyByMouse() {
     field->setFocus();
     QSignalSpy clicked(button, &QAbstractButton::clicked);
 
-    if (key == 0)
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(100, 20));
-    else
-        QTest::keyClick(button, Qt::Key(key));
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(100, 20));
 
-    QCOMPARE(clicked.count(), clicks);
-    // Clicking leaves the keyboard focus where the user was typing.
+    QCOMPARE(clicked.count(), 1);
+    // The user goes on typing where they were.
     QVERIFY(field->hasFocus());
 }
 

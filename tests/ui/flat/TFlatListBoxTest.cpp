@@ -111,8 +111,9 @@ void TFlatListBoxTest::marksClickedRowUntilRowsChange_data() {
     QTest::newRow("click on another row") << "click row 2" << 2;
     QTest::newRow("cleared and refilled") << "refill" << -1;
     QTest::newRow("a row added") << "add" << -1;
-    // Keys reach the list once a click has given it the focus; none of them moves or removes the mark.
-    for (const char* keys : {"Down", "Up", "End", "Home", "PgDown", "Space", "Ctrl+Space", "Ctrl+A"})
+    // Keys reach the list once a click has given it the focus; none of them moves or removes the mark. Space
+    // would mark the list's current row, so it comes after Down has moved that off the marked row.
+    for (const char* keys : {"Down", "Up", "End", "Home", "PgDown", "Down, Space", "Ctrl+Space", "Ctrl+A"})
         QTest::addRow("key %s", keys) << QString("key ") + keys << 1;
     QTest::newRow("typing a row's start") << "type 丙" << 1;
 }
@@ -139,8 +140,9 @@ void TFlatListBoxTest::marksClickedRowUntilRowsChange() {
     }
     if (then == "add") list->addItem("丁");
     if (then.startsWith("key ")) {
-        const QKeyCombination key = QKeySequence(then.mid(4))[0];
-        QTest::keyClick(list, key.key(), key.keyboardModifiers());
+        const QKeySequence keys(then.mid(4));
+        for (int k = 0; k < keys.count(); ++k)
+            QTest::keyClick(list, keys[k].key(), keys[k].keyboardModifiers());
     }
     // A key that types a character, as a Chinese keyboard layout sends it.
     if (then.startsWith("type ")) QTest::sendKeyEvent(QTest::Click, list, Qt::Key_unknown, then.mid(5), {});

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""packaging/windows/licences.py on a small made-up Qt build and link: each part that went in gets its text and its line
-in the readme, and the build stops when something linked has no notice.
+"""The licence tool of the Windows build (packaging/windows/licences) on a small made-up Qt build, link and
+SBOM of the test's own: each part that went in gets its text and its line in the readme, and the build stops
+when something linked has no notice. It needs neither MinGW nor NSIS nor a Windows build.
 
-Usage: licences_test.py LICENCES_SCRIPT [unittest options]
+Usage: licences_test.py PACKAGING_WINDOWS_FOLDER [unittest options]
 """
 
 import io
@@ -16,10 +17,12 @@ import tarfile
 import tempfile
 import unittest
 
-SCRIPT = None  # from the command line
-# A file of the build machine that a MinGW-w64 link takes in, and one of NSIS's stubs.
-MINGW_START_CODE = "/usr/x86_64-w64-mingw32/lib/crt2.o"
-NSIS_STUB = "/usr/share/nsis/Stubs/lzma_solid-amd64-unicode"
+TOOL_FOLDER = None  # from the command line: the folder the tool's package lies in
+# Files of the build machine that go into the made-up program and installer, of packages every machine the
+# tool runs on has: the tool reads Debian's files with python3-debian (of the source package python-debian)
+# and asks dpkg which package holds a file.
+PROGRAM_MACHINE_FILE = "/usr/lib/python3/dist-packages/debian/copyright.py"
+INSTALLER_MACHINE_FILE = "/usr/bin/dpkg"
 
 ATTRIBUTIONS = {
     # A third-party folder, described as a whole; one whose text is missing; code inside one of Qt's files.
@@ -72,7 +75,7 @@ License: BSD
 QT_OBJECTS = {
     "Gui/painting/qpainter.cpp.obj": ["qtbase/src/gui/painting/qpainter.cpp",
                                       "qtbase-build/include/QtGui/qtgui-config.h",
-                                      "/usr/share/mingw-w64/include/windows.h"],
+                                      "/usr/lib/python3/dist-packages/debian/deb822.py"],
     "Gui/painting/qraster.c.obj": ["qtbase/src/gui/painting/qraster.c"],
     "BundledKnown/src/known.c.obj": ["qtbase/src/3rdparty/known/src/known.c"],
     "BundledFreetype/src/base/ftinit.c.obj": ["qtbase/src/3rdparty/freetype/src/base/ftinit.c"],
@@ -144,9 +147,9 @@ class LicencesTest(unittest.TestCase):
         with open(os.path.join(self.build, "README.txt.in"), "w", encoding="utf-8") as readme:
             readme.write("许可\n%LICENCE_LIST%\n")
 
-    def run_script(self, objects=QT_OBJECTS, linked=None, machine_files=(MINGW_START_CODE,),
+    def run_tool(self, objects=QT_OBJECTS, linked=None, machine_files=(PROGRAM_MACHINE_FILE,),
                    attributions=ATTRIBUTIONS, ours=OUR_OBJECTS, build_files=None, sbom=None):
-        """Runs the script on Qt objects compiled from the given files, of which the link took in those
+        """Runs the tool on Qt objects compiled from the given files, of which the link took in those
         named in linked (all, by default), on our objects ours, on the given files of the build machine,
         and on a Qt source with the given qt_attribution.json and licence files, whose SBOM lists the
         packages sbom (by default every attribution; {} for no SBOM at all). build_files are written into
@@ -185,33 +188,61 @@ class LicencesTest(unittest.TestCase):
                 out.write(f"LOAD {path}\n")
         self.out = os.path.join(self.build, "out")
         return subprocess.run(
-            [sys.executable, SCRIPT, "--map", link_map, "--qt-prefix", self.prefix, "--source", self.source,
-             "--build", self.build, "--readme-in", os.path.join(self.build, "README.txt.in"),
+            [sys.executable, "-B", "-m", "licences", "--map", link_map, "--qt-prefix", self.prefix,
+             "--source", self.source, "--build", self.build, "--readme-in", os.path.join(self.build, "README.txt.in"),
              "--readme", os.path.join(self.out, "README.txt"), "--program-dir", self.out,
              "--installer-dir", os.path.join(self.out, "installer"),
              "--page", os.path.join(self.out, "page.txt"), "--nsh", os.path.join(self.out, "licences.nsh"),
-             "--installer-file", NSIS_STUB],
-            capture_output=True, text=True)
+             "--installer-file", INSTALLER_MACHINE_FILE],
+            cwd=TOOL_FOLDER, capture_output=True, text=True)
 
     def test_every_part_gets_its_text_and_its_line(self):
-        result = self.run_script()
+        result = self.run_tool()
         self.assertEqual(result.returncode, 0, result.stderr)
         texts = sorted(os.listdir(os.path.join(self.out, "LICENSES")))
         self.assertEqual(texts, ["GPL-3.0.txt", "LGPL-3.0.txt", "Qt.txt", "freetype.txt", "known.txt",
-                                 "mingw-w64.txt", "raster.txt", "xingzuo-peidui.txt"])
-        self.assertEqual(os.listdir(os.path.join(self.out, "installer")), ["nsis.txt"])
-        with open(os.path.join(self.out, "README.txt"), encoding="utf-8-sig") as readme:
-            listed = readme.read()
-        for text in [*texts, "nsis.txt"]:
-            self.assertIn(f"LICENSES\\{text}", listed)
-        self.assertIn("Portions of this software are copyright © 2023 The FreeType Project", listed)
+                                 "python-debian.txt", "raster.txt", "xingzuo-peidui.txt"])
+        self.assertEqual(os.listdir(os.path.join(self.out, "installer")), ["dpkg.txt"])
+        written = {name: self.read(name) for name in
+                   ["README.txt", "page.txt", "installer/dpkg.txt", *(f"LICENSES/{text}" for text in texts)]}
+        for name, data in written.items():
+            with self.subTest(name):
+                self.assertTrue(data.startswith(b"\xef\xbb\xbf"), f"{name} lacks the byte order mark")
+                self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), f"{name} has a line end but CR LF")
+        listed = written["README.txt"].decode("utf-8-sig").replace("\r\n", "\n")
+        # The parts in the list's order: ours, Qt, Qt's third parties, Debian's packages, the installer's.
+        self.assertEqual([line.strip() for line in listed.splitlines() if line.startswith("  ")
+                          and not line.startswith("   ")],
+                         ["星座配对 (this program)", "Qt 6.4.2 (qtbase)", "FreeType", "Known Library",
+                          "A rasteriser", "python-debian", "dpkg（仅安装版）",
+                          "许可证全文：LICENSES\\GPL-3.0.txt、LICENSES\\LGPL-3.0.txt"])
+        for entry in ["  Known Library\n    许可证：MIT License\n    文本：LICENSES\\known.txt\n",
+                      "  dpkg（仅安装版）\n    许可证：见许可证文件 (see the licence file)\n"
+                      "    文本：LICENSES\\dpkg.txt\n",
+                      "    Portions of this software are copyright © 2023 The FreeType Project"]:
+            self.assertIn(entry, listed)
+        self.assertIn("In the program from Debian's python3-debian (copyright.py, deb822.py).",
+                      written["LICENSES/python-debian.txt"].decode("utf-8-sig"))
+        page = written["page.txt"].decode("utf-8-sig").replace("\r\n", "\n")
+        for name in ["星座配对 (this program)", "Known Library", "dpkg", "GNU General Public License v3.0"]:
+            self.assertIn(f"{'=' * 78}\n{name}\n{'=' * 78}\n", page)
+        # The installer puts each text into LICENSES and the uninstaller takes each away again, by name.
+        nsh = [line.strip() for line in self.read("licences.nsh").decode("utf-8").splitlines()]
+        installed = [os.path.basename(line.split('"')[1]) for line in nsh if line.startswith("File ")]
+        removed = [line.rsplit("\\", 1)[1].rstrip('"') for line in nsh if line.startswith("Delete ")]
+        self.assertEqual(sorted(installed), sorted([*texts, "dpkg.txt"]))
+        self.assertEqual(sorted(removed), sorted([*texts, "dpkg.txt"]))
+
+    def read(self, name):
+        with open(os.path.join(self.out, name), "rb") as written:
+            return written.read()
 
     def test_parts_that_qt_sbom_lists_but_the_link_left_out_are_named(self):
-        result = self.run_script()
+        result = self.run_tool()
         self.assertEqual(result.returncode, 0, result.stderr)
         not_linked = [line for line in result.stdout.splitlines()
                       if "which the program does not link" in line]
-        self.assertEqual(not_linked, [f"licences.py: Qt's SBOM lists Core_Attribution_{name}, which the "
+        self.assertEqual(not_linked, [f"licences: Qt's SBOM lists Core_Attribution_{name}, which the "
                                       "program does not link" for name in ("blank", "textless")])
 
     def test_each_part_gets_its_own_notices(self):
@@ -257,7 +288,7 @@ class LicencesTest(unittest.TestCase):
         ]
         for what, changes, file_name, wanted, unwanted in cases:
             with self.subTest(what):
-                result = self.run_script(**changes)
+                result = self.run_tool(**changes)
                 self.assertEqual(result.returncode, 0, f"{what}: {result.stderr}")
                 with open(os.path.join(self.out, file_name), encoding="utf-8-sig") as text:
                     text = text.read()
@@ -302,7 +333,8 @@ class LicencesTest(unittest.TestCase):
              "Qt's source has no LICENSES/CC0-1.0.txt"),
             ("an object of Qt the build records do not know",
              dict(linked=[*QT_OBJECTS, "Core/unrecorded.cpp.obj"]), "do not say what"),
-            ("a file of the build machine no package holds", dict(machine_files=[MINGW_START_CODE, stray]),
+            ("a file of the build machine no package holds",
+             dict(machine_files=[PROGRAM_MACHINE_FILE, stray]),
              "no Debian package holds it"),
             ("a third-party part that went in but that Qt's SBOM does not list",
              dict(sbom={package: entry for package, entry in sbom_packages(ATTRIBUTIONS).items()
@@ -316,7 +348,7 @@ class LicencesTest(unittest.TestCase):
         ]
         for what, changes, message in cases:
             with self.subTest(what):
-                result = self.run_script(**changes)
+                result = self.run_tool(**changes)
                 self.assertNotEqual(result.returncode, 0, f"{what}: the build went on")
                 self.assertIn(message, result.stderr)
 
@@ -324,5 +356,5 @@ class LicencesTest(unittest.TestCase):
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    SCRIPT = os.path.abspath(sys.argv[1])
+    TOOL_FOLDER = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)

@@ -1,0 +1,50 @@
+#!/usr/bin/python3
+"""The scripts refuse what they do not know: an unknown option, a word for an option or one option too many
+makes them print their usage on stderr and exit with status 2 at once, with nothing on stdout, before they
+fetch or build anything (scripts/windows-qt would otherwise start a build of half an hour of CPU time).
+
+Usage: options_test.py [unittest options]
+"""
+
+import os
+import subprocess
+import tempfile
+import unittest
+
+# The top of the tree the test is in.
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+# What each script is run with, and the usage line it must answer with.
+CASES = [
+    # script, arguments, usage
+    ("scripts/windows-qt", ["--bogus"], "usage: scripts/windows-qt [--check | --fetch]"),
+    ("scripts/windows-qt", ["check"], "usage: scripts/windows-qt [--check | --fetch]"),
+    ("scripts/windows-qt", ["-h"], "usage: scripts/windows-qt [--check | --fetch]"),
+    ("scripts/windows-qt", ["--check", "--fetch"], "usage: scripts/windows-qt [--check | --fetch]"),
+    ("scripts/windows-qt", ["--fetch", "--bogus"], "usage: scripts/windows-qt [--check | --fetch]"),
+    ("scripts/deps", ["bogus"], "usage: scripts/deps run|test|bench|windows|draw|root|lists"),
+    ("scripts/debian-package", ["--bogus"], "usage: scripts/debian-package RELEASE"),
+    ("scripts/debian-package", ["bookworm", "trixie"], "usage: scripts/debian-package RELEASE"),
+]
+
+# Long enough for any busy machine to start a shell, far too short for a build of Qt.
+TIMEOUT = 60
+
+
+class UnknownOptions(unittest.TestCase):
+    def test_refused_with_the_usage(self):
+        for script, arguments, usage in CASES:
+            with self.subTest(script=script, arguments=arguments), tempfile.TemporaryDirectory() as home:
+                cache = os.path.join(home, "cache")
+                env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "LANG": "C.UTF-8",
+                       "XZPD_CACHE_DIR": cache}
+                run = subprocess.run([script, *arguments], cwd=SOURCE, env=env, stdin=subprocess.DEVNULL,
+                                     capture_output=True, text=True, timeout=TIMEOUT)
+                self.assertEqual(run.returncode, 2, f"stderr: {run.stderr}")
+                self.assertEqual(run.stderr, usage + "\n")
+                self.assertEqual(run.stdout, "")
+                self.assertFalse(os.path.exists(cache), "the cache folder was made")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
