@@ -23,8 +23,12 @@ CASES = [
     ("scripts/windows-qt", ["--check", "--fetch"], "usage: scripts/windows-qt [--check | --fetch]"),
     ("scripts/windows-qt", ["--fetch", "--bogus"], "usage: scripts/windows-qt [--check | --fetch]"),
     ("scripts/deps", ["bogus"], "usage: scripts/deps run|test|bench|windows|draw|root|lists"),
-    ("scripts/debian-package", ["--bogus"], "usage: scripts/debian-package RELEASE"),
-    ("scripts/debian-package", ["bookworm", "trixie"], "usage: scripts/debian-package RELEASE"),
+    ("scripts/debian-package", ["--bogus"], "usage: scripts/debian-package [--arch ARCH] RELEASE"),
+    ("scripts/debian-package", ["bookworm", "trixie"], "usage: scripts/debian-package [--arch ARCH] RELEASE"),
+    ("scripts/debian-package", ["--arch"], "usage: scripts/debian-package [--arch ARCH] RELEASE"),
+    ("scripts/debian-package", ["--arch", "arm64"], "usage: scripts/debian-package [--arch ARCH] RELEASE"),
+    ("scripts/debian-package", ["--arch", "arm64", "bookworm", "trixie"],
+     "usage: scripts/debian-package [--arch ARCH] RELEASE"),
 ]
 
 # Long enough for any busy machine to start a shell, far too short for a build of Qt.
