@@ -15,6 +15,7 @@ import unittest
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 # What each script is run with, and the usage line it must answer with.
+PACKAGE_USAGE = "usage: scripts/debian-package [--arch ARCH [--build-only]] RELEASE"
 CASES = [
     # script, arguments, usage
     ("scripts/windows-qt", ["--bogus"], "usage: scripts/windows-qt [--check | --fetch]"),
@@ -23,8 +24,12 @@ CASES = [
     ("scripts/windows-qt", ["--check", "--fetch"], "usage: scripts/windows-qt [--check | --fetch]"),
     ("scripts/windows-qt", ["--fetch", "--bogus"], "usage: scripts/windows-qt [--check | --fetch]"),
     ("scripts/deps", ["bogus"], "usage: scripts/deps run|test|bench|windows|draw|root|lists"),
-    ("scripts/debian-package", ["--bogus"], "usage: scripts/debian-package RELEASE"),
-    ("scripts/debian-package", ["bookworm", "trixie"], "usage: scripts/debian-package RELEASE"),
+    ("scripts/debian-package", ["--bogus"], PACKAGE_USAGE),
+    ("scripts/debian-package", ["bookworm", "trixie"], PACKAGE_USAGE),
+    ("scripts/debian-package", ["--arch"], PACKAGE_USAGE),
+    ("scripts/debian-package", ["--arch", "arm64"], PACKAGE_USAGE),
+    ("scripts/debian-package", ["--arch", "arm64", "bookworm", "trixie"], PACKAGE_USAGE),
+    ("scripts/debian-package", ["--build-only", "bookworm"], PACKAGE_USAGE),
 ]
 
 # Long enough for any busy machine to start a shell, far too short for a build of Qt.

@@ -3,6 +3,7 @@ opener the program starts, the accessibility registry, Wine's server), pass or f
 
 import atexit
 import ctypes
+import errno
 import os
 import signal
 import subprocess
@@ -20,7 +21,9 @@ def take_charge():
     normal exit, ends every process started from here and runs the on_exit() clean-ups."""
     PR_SET_CHILD_SUBREAPER = 36
     if ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
-        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+        error = ctypes.get_errno()
+        unknown = " is not offered here (qemu-user 7.2 lacks it); the tests need it to end what they start"
+        raise OSError(error, "prctl(PR_SET_CHILD_SUBREAPER)" + (unknown if error == errno.EINVAL else ""))
     for signal_number in (signal.SIGTERM, signal.SIGHUP):
         signal.signal(signal_number, _end_on_signal)
     atexit.register(end_all)
