@@ -11,6 +11,7 @@ The trace goes to ./artifacts/writes-nothing.strace. Needs what window_test.py n
 import os
 import re
 import shutil
+import subprocess
 
 from e2e_harness import START, SessionTest, run_tests
 from support.processes import running_with
@@ -183,6 +184,11 @@ class WritesNothingTest(SessionTest):
     def test_a_reading_and_a_close_write_no_file(self):
         if not shutil.which("strace"):
             self.fail("strace is missing (scripts/deps test installs it)")
+        # qemu-user, which runs another architecture's programs (an emulated arm64 root), has no ptrace.
+        probe = subprocess.run(["strace", "-qq", "-o", os.devnull, "true"], capture_output=True, text=True)
+        if probe.returncode != 0 and "Function not implemented" in probe.stderr:
+            self.skipTest("strace cannot trace here, ptrace is not implemented: "
+                          + probe.stderr.splitlines()[0])
         names = ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "TMPDIR")
         folders = {name: os.path.join(self.session.desktop.folder, "own", name.lower()) for name in names}
         for folder in folders.values():
