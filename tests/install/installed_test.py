@@ -14,32 +14,18 @@ import configparser
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import unittest
+
+from checks import png_size, run
 
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 # The family the window asks for first on Linux, and is drawn in wherever it is installed.
 WINDOW_FONT = "WenQuanYi Micro Hei"
 
 PACKAGE = APP_ID = APPSTREAM_OVERRIDES = None  # from the command line
-
-
-def run(*command, env=None):
-    done = subprocess.run(command, capture_output=True, text=True, env=env)
-    if done.returncode != 0:
-        raise RuntimeError(f"{' '.join(command)} exited with {done.returncode}:\n{done.stdout}{done.stderr}")
-    return done.stdout
-
-
-def png_size(path):
-    with open(path, "rb") as png:
-        head = png.read(24)
-    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
-        return None
-    return struct.unpack(">II", head[16:24])
 
 
 def package_files():

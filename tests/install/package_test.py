@@ -22,11 +22,12 @@ import gzip
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import time
 import unittest
+
+from checks import png_size, run
 
 PACKAGE = "xingzuo-peidui"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
@@ -46,23 +47,8 @@ SCRATCH = CHANGES = DEB = ROOT = DEBUG_SYMBOLS = INSTALLED_FILES = SOURCE_FILES 
 NOT_SOURCE = ("build", "build-*", "obj-*", ".git")
 
 
-def run(*command):
-    done = subprocess.run(command, capture_output=True, text=True)
-    if done.returncode != 0:
-        raise RuntimeError(f"{' '.join(command)} exited with {done.returncode}:\n{done.stdout}{done.stderr}")
-    return done.stdout
-
-
 def build_id(path):
     return re.search(r"Build ID: ([0-9a-f]+)", run("readelf", "--notes", path)).group(1)
-
-
-def png_size(path):
-    with open(path, "rb") as png:
-        head = png.read(24)
-    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
-        return None
-    return struct.unpack(">II", head[16:24])
 
 
 def library_packages(program):
