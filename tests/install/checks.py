@@ -1,7 +1,10 @@
-"""What the package tests share: running a command for its output, and the size of a PNG file."""
+"""What the package tests share: running a command for its output, the size of a PNG file, a menu entry
+as desktop-file-validate and a desktop read it, and the packages a relation field names."""
 
+import configparser
 import subprocess
 
+from debian.deb822 import PkgRelation
 from PIL import Image
 
 
@@ -17,3 +20,18 @@ def png_size(path):
     """The (width, height) of a PNG file, or None where the file is not a PNG."""
     with Image.open(path) as image:
         return image.size if image.format == "PNG" else None
+
+
+def menu_entry(path):
+    """desktop-file-validate's verdict on the menu entry at path, as (exit status, all it printed), and the
+    entry's "Desktop Entry" group, its keys case-sensitive as the specification has them."""
+    check = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True)
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read(path, encoding="utf-8")
+    return (check.returncode, check.stdout + check.stderr), entry["Desktop Entry"]
+
+
+def named_packages(relations):
+    """The packages a relation field (Depends, Recommends) names: the first of each set of alternatives."""
+    return {alternatives[0]["name"] for alternatives in PkgRelation.parse_relations(relations)}

@@ -7,10 +7,10 @@ is installed, from a package the program's package depends on.
 Usage: installed_test.py PACKAGE APP_ID APPSTREAM_OVERRIDES [unittest options]
 APP_ID names the menu entry, the AppStream file and the icons; APPSTREAM_OVERRIDES is appstreamcli's
 --override option, the same as for the AppStream file in the build.
-Needs desktop-file-utils, appstream, man-db and fontconfig (debian/tests/control names them).
+Needs desktop-file-utils, appstream, man-db, fontconfig and python3-debian (debian/tests/control names
+them).
 """
 
-import configparser
 import os
 import re
 import shutil
@@ -19,7 +19,7 @@ import sys
 import tempfile
 import unittest
 
-from checks import png_size, run
+from checks import menu_entry, named_packages, png_size, run
 
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 # The family the window asks for first on Linux, and is drawn in wherever it is installed.
@@ -38,13 +38,8 @@ class InstalledPackageTest(unittest.TestCase):
     maxDiff = None
 
     def test_menu_entry_starts_the_installed_program_with_its_icon(self):
-        desktop = f"/usr/share/applications/{APP_ID}.desktop"
-        check = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True)
-        self.assertEqual((check.returncode, check.stdout + check.stderr), (0, ""), "desktop-file-validate")
-        entry = configparser.ConfigParser(interpolation=None)
-        entry.optionxform = str  # keys are case-sensitive
-        entry.read(desktop, encoding="utf-8")
-        entry = entry["Desktop Entry"]
+        validation, entry = menu_entry(f"/usr/share/applications/{APP_ID}.desktop")
+        self.assertEqual(validation, (0, ""), "desktop-file-validate")
         # As the desktop starts it: the command looked up on the search path.
         self.assertEqual(shutil.which(entry["Exec"].split()[0], path="/usr/local/bin:/usr/bin:/bin"),
                          f"/usr/bin/{PACKAGE}", f"Exec={entry['Exec']}")
@@ -58,12 +53,13 @@ class InstalledPackageTest(unittest.TestCase):
 
     def test_appstream_data_validates_with_the_installed_files(self):
         metainfo = f"/usr/share/metainfo/{APP_ID}.metainfo.xml"
-        self.assertIn(metainfo, package_files())
+        files = package_files()
+        self.assertIn(metainfo, files)
         # validate-tree also checks that the launchable names an installed menu entry and the icons are there.
         # It reads every component under the tree it is given, so it gets a tree of this package's files
         # alone, not the system's, which holds other packages' too.
         with tempfile.TemporaryDirectory() as tree:
-            for path in package_files():
+            for path in files:
                 os.makedirs(os.path.dirname(tree + path), exist_ok=True)
                 shutil.copy2(path, tree + path, follow_symlinks=False)
             check = subprocess.run(["appstreamcli", "validate-tree", "--no-net", "--strict",
@@ -89,8 +85,7 @@ class InstalledPackageTest(unittest.TestCase):
         # Asked for by name, fontconfig gives the family itself, not a stand-in as for a missing one.
         self.assertIn(WINDOW_FONT, run("fc-match", "--format=%{family}", WINDOW_FONT).split(","))
         depends = run("dpkg-query", "--show", "--showformat=${Depends}", PACKAGE)
-        named = {re.match(r"[a-z0-9.+-]+", part.strip()).group() for part in depends.split(",")}
-        self.assertTrue(owners & named, f"{WINDOW_FONT} from {owners}, none of which {PACKAGE} depends on "
+        self.assertTrue(owners & named_packages(depends), f"{WINDOW_FONT} from {owners}, none of which {PACKAGE} depends on "
                         f"({depends})")
 
 

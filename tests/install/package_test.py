@@ -17,7 +17,6 @@ Needs the build packages (apt-get build-dep), desktop-file-utils, appstream, lin
 and binutils (scripts/deps test installs them).
 """
 
-import configparser
 import gzip
 import os
 import re
@@ -27,7 +26,7 @@ import sys
 import time
 import unittest
 
-from checks import png_size, run
+from checks import menu_entry, named_packages, png_size, run
 
 PACKAGE = "xingzuo-peidui"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
@@ -151,8 +150,7 @@ class PackageTest(unittest.TestCase):
         # Every package the program uses, and no other.
         for field, wanted in (("Depends", linked | RUN_TIME_DEPENDENCIES), ("Recommends", RECOMMENDED)):
             value = run("dpkg-deb", "--field", DEB, field).strip()
-            named = {re.match(r"[a-z0-9.+-]+", part.strip()).group() for part in value.split(",")}
-            self.assertEqual(named, wanted, f"{field}: {value}")
+            self.assertEqual(named_packages(value), wanted, f"{field}: {value}")
 
     def test_listing_has_every_file_with_its_mode_and_owner_under_usr(self):
         program_id = build_id(ROOT + f"/usr/bin/{PACKAGE}")
@@ -228,13 +226,8 @@ class PackageTest(unittest.TestCase):
         self.assertNotIn(".debug_info", run("objdump", "--section-headers", program), "stripped")
 
     def test_installed_menu_entry_and_appstream_data(self):
-        desktop = ROOT + f"/usr/share/applications/{APP_ID}.desktop"
-        check = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True)
-        self.assertEqual((check.returncode, check.stdout + check.stderr), (0, ""), "desktop-file-validate")
-        entry = configparser.ConfigParser(interpolation=None)
-        entry.optionxform = str  # keys are case-sensitive
-        entry.read(desktop, encoding="utf-8")
-        entry = entry["Desktop Entry"]
+        validation, entry = menu_entry(ROOT + f"/usr/share/applications/{APP_ID}.desktop")
+        self.assertEqual(validation, (0, ""), "desktop-file-validate")
         self.assertTrue(os.access(ROOT + "/usr/bin/" + entry["Exec"].split()[0], os.X_OK),
                         f"Exec={entry['Exec']} names the installed program")
         self.assertEqual(entry["Icon"], APP_ID, "Icon names the installed icon")
