@@ -34,6 +34,8 @@ USAGE = {
                      " [--locale NAME]...",
     "scripts/screenshot": "usage: scripts/screenshot [-h] [OUTPUT.png]",
     "scripts/windows-build": "usage: scripts/windows-build QT_FOR_WINDOWS_PREFIX SOURCE BUILD [-DNAME=VALUE...]",
+    "scripts/debian-tools": "usage: scripts/debian-tools",
+    "scripts/emulating": "usage: scripts/emulating ARCH COMMAND...",
 }
 
 REFUSED, HELP = 2, 0
@@ -71,6 +73,7 @@ CASES = [
     ("scripts/in-debian", ["--prepare"], REFUSED),
     ("scripts/in-debian", ["--prepare", "trixie", "true"], REFUSED),
     ("scripts/in-debian", ["--minbase", "--bogus", "--prepare", "trixie"], REFUSED),
+    ("scripts/in-debian", ["--buildd", "trixie", "true"], REFUSED),
     ("scripts/in-debian", ["--help"], HELP),
     ("scripts/reproducible", [], REFUSED),
     ("scripts/reproducible", ["--bogus"], REFUSED),
@@ -98,12 +101,19 @@ CASES = [
     ("scripts/windows-build", ["/opt/qt", ".", "build/windows", "--bogus"], REFUSED),
     ("scripts/windows-build", ["/opt/qt", ".", "build/windows", "Release"], REFUSED),
     ("scripts/windows-build", ["--help"], HELP),
+    ("scripts/debian-tools", ["--bogus"], REFUSED),
+    ("scripts/debian-tools", ["trixie"], REFUSED),
+    ("scripts/debian-tools", ["--help"], HELP),
+    ("scripts/emulating", [], REFUSED),
+    ("scripts/emulating", ["--bogus", "true"], REFUSED),
+    ("scripts/emulating", ["arm64"], REFUSED),
+    ("scripts/emulating", ["-h"], HELP),
 ]
 
 # The programs through which a script would install, build, fetch or enter something.
 STAND_INS = ["apt-get", "apt-cache", "dpkg-checkbuilddeps", "dpkg-query", "sudo", "cmake", "ctest", "ninja",
              "git", "tar", "mmdebstrap", "debootstrap", "sbuild", "autopkgtest", "reprotest", "debrepro",
-             "unshare", "chroot", "usermod", "shellcheck", "xvfb-run"]
+             "unshare", "chroot", "usermod", "shellcheck", "xvfb-run", "dpkg-source", "mount"]
 STAND_IN = '#!/bin/sh\necho "$(basename "$0") $*" >>"$XZPD_OPTIONS_TEST_CALLS"\nexit 1\n'
 
 # Long enough for any busy machine to start a shell, far too short for a build of Qt.
