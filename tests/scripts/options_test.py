@@ -36,6 +36,7 @@ USAGE = {
     "scripts/windows-build": "usage: scripts/windows-build QT_FOR_WINDOWS_PREFIX SOURCE BUILD [-DNAME=VALUE...]",
     "scripts/debian-tools": "usage: scripts/debian-tools",
     "scripts/emulating": "usage: scripts/emulating ARCH COMMAND...",
+    "scripts/debian-reprotest": "usage: scripts/debian-reprotest FIRST OUTPUT",
 }
 
 REFUSED, HELP = 2, 0
@@ -108,12 +109,16 @@ CASES = [
     ("scripts/emulating", ["--bogus", "true"], REFUSED),
     ("scripts/emulating", ["arm64"], REFUSED),
     ("scripts/emulating", ["-h"], HELP),
+    ("scripts/debian-reprotest", ["--bogus"], REFUSED),
+    ("scripts/debian-reprotest", ["build/debian-trixie"], REFUSED),
+    ("scripts/debian-reprotest", ["--help"], HELP),
 ]
 
 # The programs through which a script would install, build, fetch or enter something.
 STAND_INS = ["apt-get", "apt-cache", "dpkg-checkbuilddeps", "dpkg-query", "sudo", "cmake", "ctest", "ninja",
              "git", "tar", "mmdebstrap", "debootstrap", "sbuild", "autopkgtest", "reprotest", "debrepro",
-             "unshare", "chroot", "usermod", "shellcheck", "xvfb-run", "dpkg-source", "mount"]
+             "unshare", "chroot", "usermod", "shellcheck", "xvfb-run", "dpkg-source", "mount",
+             "diffoscope"]
 STAND_IN = '#!/bin/sh\necho "$(basename "$0") $*" >>"$XZPD_OPTIONS_TEST_CALLS"\nexit 1\n'
 
 # Long enough for any busy machine to start a shell, far too short for a build of Qt.
