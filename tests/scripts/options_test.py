@@ -16,6 +16,10 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file_
 
 # What each script is run with, and the usage line it must answer with.
 PACKAGE_USAGE = "usage: scripts/debian-package [--arch ARCH [--build-only]] RELEASE"
+REPOSITORY_USAGE = ("usage: scripts/apt-repository [--key KEY]... [--url URL] [--output DIR]"
+                    " [[CODENAME=]INPUT]...")
+REPOSITORY_TEST_USAGE = ("usage: tests/apt/repository_test [--release RELEASE]"
+                         " [--package SITE_HOST DIR | SITE_HOST] | --prepare [RELEASE]")
 CASES = [
     # script, arguments, usage
     ("scripts/windows-qt", ["--bogus"], "usage: scripts/windows-qt [--check | --fetch]"),
@@ -30,6 +34,20 @@ CASES = [
     ("scripts/debian-package", ["--arch", "arm64"], PACKAGE_USAGE),
     ("scripts/debian-package", ["--arch", "arm64", "bookworm", "trixie"], PACKAGE_USAGE),
     ("scripts/debian-package", ["--build-only", "bookworm"], PACKAGE_USAGE),
+    ("scripts/apt-repository", ["--bogus"], REPOSITORY_USAGE),
+    ("scripts/apt-repository", ["--key"], REPOSITORY_USAGE),
+    ("scripts/apt-repository", ["--key", "k", "--url"], REPOSITORY_USAGE),
+    ("scripts/apt-repository", ["--output"], REPOSITORY_USAGE),
+    ("tests/apt/repository_test", ["--bogus"], REPOSITORY_TEST_USAGE),
+    ("tests/apt/repository_test", ["--release"], REPOSITORY_TEST_USAGE),
+    ("tests/apt/repository_test", ["--package", "host"], REPOSITORY_TEST_USAGE),
+    ("tests/apt/repository_test", ["host", "other-host"], REPOSITORY_TEST_USAGE),
+    ("tests/apt/repository_test", ["--prepare", "bookworm", "trixie"], REPOSITORY_TEST_USAGE),
+]
+# The scripts whose --help prints their usage on stdout, and exits with status 0.
+HELP_CASES = [
+    ("scripts/apt-repository", REPOSITORY_USAGE),
+    ("tests/apt/repository_test", REPOSITORY_TEST_USAGE),
 ]
 
 # Long enough for any busy machine to start a shell, far too short for a build of Qt.
@@ -49,6 +67,15 @@ class UnknownOptions(unittest.TestCase):
                 self.assertEqual(run.stderr, usage + "\n")
                 self.assertEqual(run.stdout, "")
                 self.assertFalse(os.path.exists(cache), "the cache folder was made")
+
+    def test_help_prints_the_usage(self):
+        for script, usage in HELP_CASES:
+            with self.subTest(script=script):
+                run = subprocess.run([script, "--help"], cwd=SOURCE, stdin=subprocess.DEVNULL,
+                                     capture_output=True, text=True, timeout=TIMEOUT)
+                self.assertEqual(run.returncode, 0, f"stderr: {run.stderr}")
+                self.assertEqual(run.stdout.splitlines()[0], usage)
+                self.assertEqual(run.stderr, "")
 
 
 if __name__ == "__main__":
