@@ -20,8 +20,9 @@ if(XZPD_WINDOWS_SIGN)
     execute_process(COMMAND ${XZPD_AUTHENTICODE} --publisher OUTPUT_VARIABLE XZPD_PUBLISHER
                     RESULT_VARIABLE XZPD_SIGN_STATUS OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT XZPD_SIGN_STATUS EQUAL 0)
-        message(FATAL_ERROR "Cannot read the certificate in ${XZPD_WINDOWS_SIGN} (XZPD_WINDOWS_SIGN), with the "
-                            "password in '${XZPD_WINDOWS_SIGN_PASSWORD_FILE}' (XZPD_WINDOWS_SIGN_PASSWORD_FILE)")
+        message(FATAL_ERROR "Cannot read the certificate in ${XZPD_WINDOWS_SIGN} (XZPD_WINDOWS_SIGN) with "
+                            "the password in '${XZPD_WINDOWS_SIGN_PASSWORD_FILE}' "
+                            "(XZPD_WINDOWS_SIGN_PASSWORD_FILE)")
     endif()
     if(XZPD_PUBLISHER MATCHES "[\"\\\\\n\r$']")
         message(FATAL_ERROR "The certificate's subject, '${XZPD_PUBLISHER}', holds a character that the "
