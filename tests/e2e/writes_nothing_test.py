@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""End-to-end test of 星座配对: a reading and a close leave nothing on disk. The program runs under strace
-with a home and XDG folders of its own; every file it creates, writes, renames or removes is a fault,
-except in the toolkit's own folders (allowed_folders).
+"""End-to-end test of 星座配对: a reading and a close leave nothing on disk and never touch the network.
+The program runs under strace with a home and XDG folders of its own; every file it creates, writes,
+renames or removes is a fault, except in the toolkit's own folders (allowed_folders), and so is every
+Internet socket it opens (its X server, session bus and accessibility bus are local sockets).
 
 Usage: writes_nothing_test.py --program PROGRAM --print-pairing PRINT_PAIRING --site-host HOST --form FORM
        [unittest options] (see e2e_harness.py)
@@ -19,7 +20,7 @@ from support.waiting import poll, wait_until_equal
 
 # Everything that can create, change or remove a file, and the calls that tell which process is which.
 TRACED = ("%file,%process,write,writev,pwrite64,pwritev,pwritev2,sendfile,copy_file_range,splice,"
-          "ftruncate,fallocate,fchmod,fchown,fsetxattr,fremovexattr,bind")
+          "ftruncate,fallocate,fchmod,fchown,fsetxattr,fremovexattr,bind,socket,connect")
 OPEN_CALLS = {"open", "openat", "openat2", "creat"}
 WRITING_OPEN_FLAGS = {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_TMPFILE"}
 # Calls that change the file system by name; symlink's first argument is only the link's text.
@@ -33,6 +34,7 @@ DESCRIPTOR_WRITES = {"write": 0, "writev": 0, "pwrite64": 0, "pwritev": 0, "pwri
                      "fremovexattr": 0, "copy_file_range": 2, "splice": 2}
 STANDARD_STREAMS = {"1", "2"}  # whatever they are, they are the caller's, not files the program chose
 CLONE_CALLS = {"clone", "clone3", "fork", "vfork"}
+INTERNET = re.compile(r"\bAF_INET6?\b")  # a socket's family, as socket() and connect() print it
 
 LINE = re.compile(r"^(\d+) +(.*)$")
 CALL = re.compile(r"^([a-z0-9_]+)\((.*)\) += (.*)$", re.S)
@@ -124,11 +126,10 @@ def read_calls(trace):
     return [call for call in calls if call]
 
 
-def written_files(calls, program, working_folder):
-    """Files the program (not what it starts) created, wrote, changed or removed, as (path, call) pairs;
-    and those written by programs it started."""
+def calls_by_whom(calls, program):
+    """The calls that succeeded, as (theirs, pid, name, arguments): theirs is true for the calls of the
+    programs it started (the opener), false for the program's own."""
     started_other = {}  # pid: it has replaced itself with another program
-    ours, theirs = [], []
     for pid, name, arguments, result in calls:
         failed = result.startswith("-1") or result.startswith("?")
         if name == "execve" and not failed:
@@ -137,9 +138,25 @@ def written_files(calls, program, working_folder):
         if name in CLONE_CALLS and not failed:
             child = int(result.split()[0])
             started_other[child] = started_other.get(pid, False)
-        if failed:
-            continue
+        if not failed:
+            yield started_other.get(pid, False), pid, name, arguments, result
 
+
+def internet_calls(calls, program):
+    """The program's own calls that made or reached an Internet (IPv4 or IPv6) socket."""
+    found = []
+    for theirs, pid, name, arguments, _ in calls_by_whom(calls, program):
+        family = {"socket": 0, "connect": 1}.get(name)  # the argument that names the family
+        if not theirs and family is not None and INTERNET.search(arguments[family]):
+            found.append(f"{pid} {name}({', '.join(arguments)})")
+    return found
+
+
+def written_files(calls, program, working_folder):
+    """Files the program (not what it starts) created, wrote, changed or removed, as (path, call) pairs;
+    and those written by programs it started."""
+    ours, theirs = [], []
+    for started_other, pid, name, arguments, result in calls_by_whom(calls, program):
         paths = []
         if name in OPEN_CALLS:
             flags = set(re.findall(r"O_[A-Z]+", " ".join(arguments)))
@@ -161,7 +178,7 @@ def written_files(calls, program, working_folder):
             if socket:  # a named socket is a file too; abstract ones print as sun_path=@"..."
                 paths.append(unquote('"' + socket.group(1) + '"'))
 
-        whose = theirs if started_other.get(pid) else ours
+        whose = theirs if started_other else ours
         whose += [(path, f"{pid} {name}({', '.join(arguments)})") for path in paths if is_file(path)]
     return ours, theirs
 
@@ -210,7 +227,10 @@ class WritesNothingTest(SessionTest):
                          "calls of the stand-in xdg-open")
 
         with open(trace, encoding="utf-8", errors="replace") as log:
-            ours, theirs = written_files(read_calls(log.read()), self.session.program_path, os.getcwd())
+            calls = read_calls(log.read())
+        ours, theirs = written_files(calls, self.session.program_path, os.getcwd())
+        self.assertEqual(internet_calls(calls, self.session.program_path), [],
+                         f"Internet sockets the program opened (see {trace})")
         allowed = allowed_folders(program.env)
         self.assertEqual([(path, call) for path, call in ours
                           if not any(inside(path, folder) for folder in allowed)], [],
