@@ -54,30 +54,34 @@ HELP_CASES = [
 TIMEOUT = 60
 
 
+def run_in_a_new_home(script, arguments):
+    """Runs script with arguments from the top of the tree, with a new empty home and cache folder; returns
+    how it ran and whether it made the cache folder."""
+    with tempfile.TemporaryDirectory() as home:
+        cache = os.path.join(home, "cache")
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "LANG": "C.UTF-8",
+               "XZPD_CACHE_DIR": cache}
+        run = subprocess.run([script, *arguments], cwd=SOURCE, env=env, stdin=subprocess.DEVNULL,
+                             capture_output=True, text=True, timeout=TIMEOUT)
+        return run, os.path.exists(cache)
+
+
 class UnknownOptions(unittest.TestCase):
     def test_refused_with_the_usage(self):
         for script, arguments, usage in CASES:
-            with self.subTest(script=script, arguments=arguments), tempfile.TemporaryDirectory() as home:
-                cache = os.path.join(home, "cache")
-                env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "LANG": "C.UTF-8",
-                       "XZPD_CACHE_DIR": cache}
-                run = subprocess.run([script, *arguments], cwd=SOURCE, env=env, stdin=subprocess.DEVNULL,
-                                     capture_output=True, text=True, timeout=TIMEOUT)
+            with self.subTest(script=script, arguments=arguments):
+                run, made_cache = run_in_a_new_home(script, arguments)
                 self.assertEqual(run.returncode, 2, f"stderr: {run.stderr}")
                 self.assertEqual(run.stderr, usage + "\n")
                 self.assertEqual(run.stdout, "")
-                self.assertFalse(os.path.exists(cache), "the cache folder was made")
+                self.assertFalse(made_cache, "the cache folder was made")
 
     def test_help_prints_the_usage(self):
         for script, arguments, usage in HELP_CASES:
-            with self.subTest(script=script, arguments=arguments), tempfile.TemporaryDirectory() as home:
-                cache = os.path.join(home, "cache")
-                env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "LANG": "C.UTF-8",
-                       "XZPD_CACHE_DIR": cache}
-                run = subprocess.run([script, *arguments], cwd=SOURCE, env=env, stdin=subprocess.DEVNULL,
-                                     capture_output=True, text=True, timeout=TIMEOUT)
+            with self.subTest(script=script, arguments=arguments):
+                run, made_cache = run_in_a_new_home(script, arguments)
                 self.assertEqual((run.returncode, run.stdout, run.stderr), (0, usage + "\n", ""))
-                self.assertFalse(os.path.exists(cache), "the cache folder was made")
+                self.assertFalse(made_cache, "the cache folder was made")
 
 
 if __name__ == "__main__":
