@@ -30,6 +30,25 @@ unlock_cache() {
     exec {xzpd_cache_lock}<&-
 }
 
+# A setting of the maker's website (XZPD_SITE_HOST, XZPD_SITE_NAME) from its one home, resources/site.conf,
+# which CMake and debian/rules read too; nothing where the file does not set it.
+site_setting() {  # NAME
+    local top
+    top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    awk -v name="$1" 'index($0, name "=") == 1 { print substr($0, length(name) + 2); exit }' \
+        "$top/resources/site.conf"
+}
+
+# The tarball of a fresh root of Debian RELEASE, as scripts/in-debian makes and caches it: what debootstrap's
+# VARIANT (minbase) installs, for ARCH (default: this machine's), made anew each ISO week. The one place its
+# name is written, for in-debian, which makes it, and the tests that unpack it (with tar -xpf, which finds the
+# compression itself).
+root_tarball() {  # RELEASE VARIANT [ARCH]
+    local key
+    key=$( (echo "$1"; date -u +%G-W%V) | sha256sum | cut -c1-12)
+    echo "$xzpd_cache/debian-$1-$2${3:+-$3}-$key.tar.zst"
+}
+
 # This machine's Debian release, by code name (bookworm, trixie).
 host_release() {
     (. /etc/os-release && echo "$VERSION_CODENAME")

@@ -25,6 +25,28 @@ WINDOWS_USAGE = """usage: scripts/windows [--sign PKCS12] [--key KEY]
                  keyring, or a file holding the secret key (default: $XZPD_APT_KEY; none: not signed)
   XZPD_WINDOWS_TIMESTAMP_URL, where set, names a time-stamping authority (RFC 3161) for the Authenticode
   signatures; it needs the network, and stamped products differ from build to build."""
+REPOSITORY_USAGE = """\
+usage: scripts/apt-repository [--key KEY]... [--url URL] [--output DIR] [[CODENAME=]INPUT]...
+  INPUT         what dpkg-buildpackage made on one release: a .changes file, or a folder of .deb and .dsc
+                files; its release is CODENAME, or else the name of its folder, debian-CODENAME[-...], as
+                scripts/debian-package leaves it. Without inputs: every build/debian-*/ folder.
+  --key KEY     the maker's signing key: a key id or fingerprint naming one secret key in gpg's keyring,
+                or a file holding one secret key (without a passphrase); default $XZPD_APT_KEY. Given
+                twice (the old key and the new), both sign and the published key file holds both: the way
+                from one key to the next.
+  --url URL     where users download the repository from: the address its .sources files name
+                (default: https://XZPD_SITE_HOST/apt/, the host in resources/site.conf)
+  --output DIR  the repository (default: build/apt); made again from a folder it made before, it keeps
+                the packages published there and adds the new ones"""
+REPOSITORY_TEST_USAGE = """\
+usage: tests/apt/repository_test [--release RELEASE] [--package SITE_HOST DIR | SITE_HOST]
+       tests/apt/repository_test --prepare [RELEASE]
+  SITE_HOST           the maker's site (XZPD_SITE_HOST), which the repository must name (exit status 77:
+                      skipped, where root or the fresh root is missing)
+  --prepare [RELEASE] makes and caches the fresh root (scripts/in-debian --minbase), with the network
+  --release RELEASE   the release of the fresh root (default: this machine's)
+  --package SITE_HOST DIR
+                      the real packages in DIR, built on RELEASE, with their dependencies from the archive"""
 CASES = [
     # script, arguments, usage
     ("scripts/windows-qt", ["--bogus"], "usage: scripts/windows-qt [--check | --fetch]"),
@@ -43,11 +65,22 @@ CASES = [
     ("scripts/windows", ["--sign"], WINDOWS_USAGE),
     ("scripts/windows", ["--key"], WINDOWS_USAGE),
     ("scripts/windows", ["--sign", "maker.p12", "trixie"], WINDOWS_USAGE),
+    ("scripts/apt-repository", ["--bogus"], REPOSITORY_USAGE),
+    ("scripts/apt-repository", ["--key"], REPOSITORY_USAGE),
+    ("scripts/apt-repository", ["--key", "k", "--url"], REPOSITORY_USAGE),
+    ("scripts/apt-repository", ["--output"], REPOSITORY_USAGE),
+    ("tests/apt/repository_test", ["--bogus"], REPOSITORY_TEST_USAGE),
+    ("tests/apt/repository_test", ["--release"], REPOSITORY_TEST_USAGE),
+    ("tests/apt/repository_test", ["--package", "host"], REPOSITORY_TEST_USAGE),
+    ("tests/apt/repository_test", ["host", "other-host"], REPOSITORY_TEST_USAGE),
+    ("tests/apt/repository_test", ["--prepare", "bookworm", "trixie"], REPOSITORY_TEST_USAGE),
 ]
 # What asks for the usage gets it on stdout, with status 0, and nothing else is done.
 HELP_CASES = [
     ("scripts/windows", ["--help"], WINDOWS_USAGE),
     ("scripts/windows", ["-h"], WINDOWS_USAGE),
+    ("scripts/apt-repository", ["--help"], REPOSITORY_USAGE),
+    ("tests/apt/repository_test", ["--help"], REPOSITORY_TEST_USAGE),
 ]
 
 # Long enough for any busy machine to start a shell, far too short for a build of Qt.
