@@ -33,6 +33,13 @@ unlock_cache() {
     exec {xzpd_cache_lock}<&-
 }
 
+# A setting of the maker's website (XZPD_SITE_HOST, XZPD_SITE_NAME) from its one home, resources/site.conf,
+# which CMake and debian/rules read too; nothing where the file does not set it.
+site_setting() {  # NAME
+    awk -v name="$1" 'index($0, name "=") == 1 { print substr($0, length(name) + 2); exit }' \
+        "$xzpd_top/resources/site.conf"
+}
+
 # This machine's Debian release, by code name (bookworm, trixie).
 host_release() {
     (. /etc/os-release && echo "$VERSION_CODENAME")
@@ -95,7 +102,9 @@ root_packages() {  # VARIANT
 
 # The cached tarball of the root of RELEASE, VARIANT (minbase, buildd or tests) and ARCH (this machine's when
 # left out), as scripts/in-debian makes it: its name changes with the ISO week and with what the root
-# installs, so that a root is made anew each week or when that changes.
+# installs, so that a root is made anew each week or when that changes. The one place its name is written,
+# for in-debian, which makes it, and those that unpack it (with tar -xpf, which finds the compression
+# itself), sbuild and autopkgtest.
 root_tarball() {  # RELEASE VARIANT [ARCH]
     local arch=${3:-$(dpkg --print-architecture)} key
     key=$( {

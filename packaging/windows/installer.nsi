@@ -3,11 +3,13 @@
 ; Silent with /S. Neither changes anything while the installed program is running, and the installer
 ; refuses a Windows on which the program cannot start. Before installing it shows the licences of the
 ; program's parts, which it installs beside the program with the readme. Made by `cmake --build <build>
-; --target windows_packages`, which defines VERSION, APP_ID, SITE_NAME, SITE_HOST, COPYRIGHT (ours, from LICENSE),
+; --target windows_packages`, which defines VERSION, APP_ID, PUBLISHER (the signing certificate's subject, or
+; the site's name), SITE_HOST, COPYRIGHT (ours, from LICENSE),
 ; PROGRAM (the program file), README, LICENCE_PAGE (the licence page's text), LICENCES_NSH (the commands that
 ; install and remove the licence texts, from the licence tool, licences/), PROGRAM_IMPORTS_NSH (the functions
 ; the program imports that it looks for, and the oldest Windows the program runs on, from program_imports.py),
-; ICON and OUTFILE; a test-only installer also
+; ICON and OUTFILE, and SIGN (a command that signs the program file it is given) where it is signed; a
+; test-only installer also
 ; EXTRA_REQUIRED_FUNCTION, a function of KERNEL32.dll it asks for besides.
 Unicode true
 ; A 64-bit installer for a 64-bit program: it runs wherever the program does, also on 64-bit-only Wine.
@@ -27,12 +29,19 @@ OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 
+; Signed: the uninstaller before NSIS packs it into the installer (WriteUninstaller writes it out as signed),
+; and the installer once it is written.
+!ifdef SIGN
+    !uninstfinalize '"${SIGN}" "%1"'
+    !finalize '"${SIGN}" "%1"'
+!endif
+
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=2052 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=2052 "FileDescription" "${PRODUCT} 安装程序"
 VIAddVersionKey /LANG=2052 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=2052 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=2052 "CompanyName" "${SITE_NAME}"
+VIAddVersionKey /LANG=2052 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=2052 "LegalCopyright" "${COPYRIGHT}"
 
 !include "MUI2.nsh"
@@ -139,7 +148,7 @@ Section
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PROGRAM_FILE},0"
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${SITE_NAME}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "URLInfoAbout" "http://${SITE_HOST}/"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'

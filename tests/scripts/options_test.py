@@ -37,6 +37,49 @@ USAGE = {
     "scripts/debian-tools": "usage: scripts/debian-tools",
     "scripts/emulating": "usage: scripts/emulating ARCH COMMAND...",
     "scripts/debian-reprotest": "usage: scripts/debian-reprotest FIRST OUTPUT",
+    "scripts/windows": "usage: scripts/windows [--sign PKCS12] [--key KEY]",
+    "scripts/apt-repository": "usage: scripts/apt-repository [--key KEY]... [--url URL] [--output DIR]"
+                              " [[CODENAME=]INPUT]...",
+    "tests/apt/repository_test": "usage: tests/apt/repository_test [--release RELEASE]"
+                                 " [--package SITE_HOST DIR | SITE_HOST]",
+}
+
+# The whole usage of the scripts whose rows hold it.
+WINDOWS_USAGE = """usage: scripts/windows [--sign PKCS12] [--key KEY]
+  --sign PKCS12  sign the program, the installer and the uninstaller (Authenticode) with the maker's
+                 code-signing certificate and key, a PKCS#12 file whose password is in the file
+                 XZPD_WINDOWS_SIGN_PASSWORD_FILE names (default: $XZPD_WINDOWS_SIGN; none: unsigned)
+  --key KEY      sign SHA256SUMS as SHA256SUMS.asc, with the public key beside it (xingzuo-peidui.asc),
+                 with the maker's OpenPGP key, the apt repository's: a key id or fingerprint in gpg's
+                 keyring, or a file holding the secret key (default: $XZPD_APT_KEY; none: not signed)
+  XZPD_WINDOWS_TIMESTAMP_URL, where set, names a time-stamping authority (RFC 3161) for the Authenticode
+  signatures; it needs the network, and stamped products differ from build to build."""
+REPOSITORY_USAGE = """\
+usage: scripts/apt-repository [--key KEY]... [--url URL] [--output DIR] [[CODENAME=]INPUT]...
+  INPUT         what dpkg-buildpackage made on one release: a .changes file, or a folder of .deb and .dsc
+                files; its release is CODENAME, or else the name of its folder, debian-CODENAME[-...], as
+                scripts/debian-package leaves it. Without inputs: every build/debian-*/ folder.
+  --key KEY     the maker's signing key: a key id or fingerprint naming one secret key in gpg's keyring,
+                or a file holding one secret key (without a passphrase); default $XZPD_APT_KEY. Given
+                twice (the old key and the new), both sign and the published key file holds both: the way
+                from one key to the next.
+  --url URL     where users download the repository from: the address its .sources files name
+                (default: https://XZPD_SITE_HOST/apt/, the host in resources/site.conf)
+  --output DIR  the repository (default: build/apt); made again from a folder it made before, it keeps
+                the packages published there and adds the new ones"""
+REPOSITORY_TEST_USAGE = """\
+usage: tests/apt/repository_test [--release RELEASE] [--package SITE_HOST DIR | SITE_HOST]
+       tests/apt/repository_test --prepare [RELEASE]
+  SITE_HOST           the maker's site (XZPD_SITE_HOST), which the repository must name (exit status 77:
+                      skipped, where root or the fresh root is missing)
+  --prepare [RELEASE] makes and caches the fresh root (scripts/in-debian --minbase), with the network
+  --release RELEASE   the release of the fresh root (default: this machine's)
+  --package SITE_HOST DIR
+                      the real packages in DIR, built on RELEASE, with their dependencies from the archive"""
+FULL_USAGE = {
+    "scripts/windows": WINDOWS_USAGE,
+    "scripts/apt-repository": REPOSITORY_USAGE,
+    "tests/apt/repository_test": REPOSITORY_TEST_USAGE,
 }
 
 REFUSED, HELP = 2, 0
@@ -112,6 +155,23 @@ CASES = [
     ("scripts/debian-reprotest", ["--bogus"], REFUSED),
     ("scripts/debian-reprotest", ["build/debian-trixie"], REFUSED),
     ("scripts/debian-reprotest", ["--help"], HELP),
+    ("scripts/windows", ["--bogus"], REFUSED),
+    ("scripts/windows", ["--sign"], REFUSED),
+    ("scripts/windows", ["--key"], REFUSED),
+    ("scripts/windows", ["--sign", "maker.p12", "trixie"], REFUSED),
+    ("scripts/windows", ["--help"], HELP),
+    ("scripts/windows", ["-h"], HELP),
+    ("scripts/apt-repository", ["--bogus"], REFUSED),
+    ("scripts/apt-repository", ["--key"], REFUSED),
+    ("scripts/apt-repository", ["--key", "k", "--url"], REFUSED),
+    ("scripts/apt-repository", ["--output"], REFUSED),
+    ("scripts/apt-repository", ["--help"], HELP),
+    ("tests/apt/repository_test", ["--bogus"], REFUSED),
+    ("tests/apt/repository_test", ["--release"], REFUSED),
+    ("tests/apt/repository_test", ["--package", "host"], REFUSED),
+    ("tests/apt/repository_test", ["host", "other-host"], REFUSED),
+    ("tests/apt/repository_test", ["--prepare", "bookworm", "trixie"], REFUSED),
+    ("tests/apt/repository_test", ["--help"], HELP),
 ]
 
 # The programs through which a script would install, build, fetch or enter something.
@@ -150,6 +210,8 @@ class Options(unittest.TestCase):
                 shown, silent = (run.stdout, run.stderr) if status == HELP else (run.stderr, run.stdout)
                 self.assertEqual(run.returncode, status, f"stderr: {run.stderr}")
                 self.assertEqual(shown.splitlines()[:1], [USAGE[script]])
+                if script in FULL_USAGE:
+                    self.assertEqual(shown, FULL_USAGE[script] + "\n")
                 self.assertEqual(silent, "")
                 self.assertFalse(os.path.exists(self.calls), "called: " + (open(self.calls).read()
                                                                            if os.path.exists(self.calls) else ""))
@@ -159,8 +221,7 @@ class Options(unittest.TestCase):
         """A script of scripts/ that the table forgets is not checked at all."""
         scripts = {f"scripts/{name}" for name in os.listdir(os.path.join(SOURCE, "scripts"))
                    if not name.endswith(".sh")}
-        others = {"scripts/windows", "scripts/apt-repository"}  # not yet strict: to be added as they are
-        self.assertEqual(scripts - others - {script for script, _, _ in CASES}, set())
+        self.assertEqual(scripts - {script for script, _, _ in CASES}, set())
 
 
 if __name__ == "__main__":

@@ -5,8 +5,13 @@ leave in the files, the Start menu and the list of installed apps, over an earli
 installed program is running, and on a Windows that reports an older version but has the functions the
 program needs, against one that lacks a function (a test-only installer that asks for one nobody has);
 and, run as a user does, that it shows the licences before it installs and goes on with its default button.
+The uninstaller it writes is signed as the installer is (or unsigned like it), and the list of installed
+apps names the publisher.
 
-Usage: installer_test.py DIST APP_ID VERSION WINDOW_TEXTS [unittest options]
+Usage: installer_test.py --publisher NAME [--ca CA_FILE] DIST APP_ID VERSION WINDOW_TEXTS [unittest options]
+  NAME          the publisher the list of installed apps must name (the certificate's subject, or the site)
+  CA_FILE       the CA certificates the uninstaller's signature must verify against; without it, the
+                products are unsigned
   DIST          the Windows build's dist folder (the program and the installer; beside it the test-only
                 installer, in test-installer/, and the licence page's text, licences/page.txt)
   APP_ID        the app id, the name of the uninstall entry
@@ -18,9 +23,12 @@ import glob
 import os
 import re
 import shutil
+import subprocess
 import sys
 import unittest
 import zipfile
+
+import pefile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from support import processes, runner  # noqa: E402
@@ -28,7 +36,7 @@ from support.desktop import PrivateDesktop  # noqa: E402
 from support.waiting import DEADLINE, START_DEADLINE, wait_for  # noqa: E402
 from support.wine import start_desktop_with_prefix  # noqa: E402
 
-DIST = APP_ID = VERSION = WINDOW_TEXTS = None  # from the command line
+DIST = APP_ID = VERSION = WINDOW_TEXTS = SIGNED = None  # from the command line
 ARTIFACTS = os.path.join(os.getcwd(), "artifacts")
 TITLE = "星座配对"
 PROGRAM_FILE = "xingzuo-peidui.exe"
@@ -186,6 +194,20 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(entry.get("DisplayVersion"), VERSION)
         self.assertTrue(entry.get("QuietUninstallString", "").endswith(r'\uninstall.exe" /S'), entry)
         self.assertTrue(entry.get("DisplayIcon", "").endswith(rf"\{PROGRAM_FILE},0"), entry)
+        self.assertEqual(entry.get("Publisher"), SIGNED.publisher)
+
+    def assert_uninstaller_signed_as_the_installer(self):
+        uninstaller = os.path.join(self.folder, "uninstall.exe")
+        if SIGNED.ca:
+            verdict = subprocess.run(["osslsigncode", "verify", "-CAfile", SIGNED.ca, "-in", uninstaller],
+                                     capture_output=True, text=True)
+            self.assertEqual(verdict.returncode, 0,
+                             f"the installed uninstaller: {verdict.stdout}{verdict.stderr}")
+        else:
+            with open(uninstaller, "rb") as file:
+                directories = pefile.PE(data=file.read(), fast_load=True).OPTIONAL_HEADER.DATA_DIRECTORY
+            security = directories[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_SECURITY"]]
+            self.assertEqual(security.Size, 0, "the uninstaller is signed, the installer not")
 
     def assert_nothing_installed(self):
         self.assertEqual(self.files(), [])
@@ -202,6 +224,7 @@ class InstallerTest(unittest.TestCase):
     def test_silent_install_then_the_program_runs_then_silent_uninstall(self):
         self.assertEqual(self.install(), 0)
         self.assert_installed()
+        self.assert_uninstaller_signed_as_the_installer()
         program = self.start_installed_program()
         program.send_close_request()
         self.assertEqual(program.wait_for_exit(timeout=DEADLINE)[0], 0, program.output())
@@ -292,6 +315,7 @@ class InstallerTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    SIGNED = runner.options(__doc__, ["publisher"], ["ca"])
     DIST, APP_ID, VERSION, WINDOW_TEXTS = runner.command_line(__doc__, 4)
     DIST = os.path.abspath(DIST)
     runner.run_tests("Installer tests")
