@@ -1,7 +1,10 @@
-# What the scripts ask of this machine, in one place: sourced by scripts/windows-qt, scripts/in-debian and
-# the scripts that build on them.
+# What the scripts ask of this machine, and the facts they share, in one place: sourced by scripts/windows-qt,
+# scripts/in-debian and the scripts that build on them.
 # Nothing here changes the machine but the cache folder's lock; the other functions print what they found.
 # shellcheck shell=bash
+
+# The top of the tree this file is in.
+xzpd_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # The folder kept between runs: Qt for Windows, its source, the roots of other Debian releases.
 # shellcheck disable=SC2034 # for the scripts that source this file
@@ -33,20 +36,8 @@ unlock_cache() {
 # A setting of the maker's website (XZPD_SITE_HOST, XZPD_SITE_NAME) from its one home, resources/site.conf,
 # which CMake and debian/rules read too; nothing where the file does not set it.
 site_setting() {  # NAME
-    local top
-    top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
     awk -v name="$1" 'index($0, name "=") == 1 { print substr($0, length(name) + 2); exit }' \
-        "$top/resources/site.conf"
-}
-
-# The tarball of a fresh root of Debian RELEASE, as scripts/in-debian makes and caches it: what debootstrap's
-# VARIANT (minbase) installs, for ARCH (default: this machine's), made anew each ISO week. The one place its
-# name is written, for in-debian, which makes it, and the tests that unpack it (with tar -xpf, which finds the
-# compression itself).
-root_tarball() {  # RELEASE VARIANT [ARCH]
-    local key
-    key=$( (echo "$1"; date -u +%G-W%V) | sha256sum | cut -c1-12)
-    echo "$xzpd_cache/debian-$1-$2${3:+-$3}-$key.tar.zst"
+        "$xzpd_top/resources/site.conf"
 }
 
 # This machine's Debian release, by code name (bookworm, trixie).
@@ -81,9 +72,54 @@ apt_proxy_settings() {
     apt-config dump | grep -E '^Acquire::(https?|ftp)::Proxy' || true
 }
 
-# apt's HTTP proxy as a URL, for programs that take http_proxy (debootstrap); nothing where there is none.
-apt_http_proxy() {
-    apt_proxy_settings | sed -n 's/^Acquire::http::Proxy "\(.*\)";$/\1/p' | head -n 1
+# The sources of a root of RELEASE, one line of sources.list each, as mmdebstrap takes them: the release's
+# main, updates and security suites from the sites this machine's apt configuration names.
+root_sources() {  # RELEASE
+    local mirror security
+    mirror=$(host_archive_site Debian "")
+    security=$(host_archive_site Debian-Security -security)
+    if [ -z "$mirror" ]; then
+        echo "scripts/lib.sh: the machine's apt configuration names no Debian archive for $(host_release)" >&2
+        return 1
+    fi
+    echo "deb $mirror $1 main"
+    echo "deb $mirror $1-updates main"
+    [ -z "$security" ] || echo "deb $security $1-security main"
+}
+
+# What a root of VARIANT holds beyond mmdebstrap's variant of that name: the packages it adds (--include),
+# and for the tests' root the files that choose what it installs.
+root_packages() {  # VARIANT
+    case "$1" in
+        minbase) ;;
+        # sbuild's: apt-utils, so that a cross build finds the root's own apt solver
+        buildd) echo apt-utils ;;
+        # the tests' and the Windows build's (scripts/deps windows, from debian/control too)
+        tests) ;;
+        *) echo "scripts/lib.sh: no root variant $1" >&2; return 1 ;;
+    esac
+}
+
+# The cached tarball of the root of RELEASE, VARIANT (minbase, buildd or tests) and ARCH (this machine's when
+# left out), as scripts/in-debian makes it: its name changes with the ISO week and with what the root
+# installs, so that a root is made anew each week or when that changes. The one place its name is written,
+# for in-debian, which makes it, and those that unpack it (with tar -xpf, which finds the compression
+# itself), sbuild and autopkgtest.
+root_tarball() {  # RELEASE VARIANT [ARCH]
+    local arch=${3:-$(dpkg --print-architecture)} key
+    key=$( {
+        echo "$1 $2 $arch"
+        date -u +%G-W%V
+        root_packages "$2"
+        [ "$2" != tests ] || cat "$xzpd_top/scripts/deps" "$xzpd_top/debian/control"
+    } | sha256sum | cut -c1-12)
+    echo "$xzpd_cache/debian-$1-$2-$arch-$key.tar.zst"
+}
+
+# The time of the newest entry of debian/changelog, in seconds since 1970, as dpkg-parsechangelog -STimestamp
+# gives it (read here, as this machine may have no dpkg-dev): the time stamps of the Debian packages.
+changelog_time() {
+    date -d "$(sed -n 's/^ -- .*>  //p' "$xzpd_top/debian/changelog" | head -n 1)" +%s
 }
 
 # The files of the working tree that git tracks, NUL-separated: from git, or in a copy without git's records

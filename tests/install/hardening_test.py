@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Checks that a program built without the Debian package (cmake --install's) is hardened as the README
-says: a position-independent executable, relocations read-only and bound at start (full RELRO), the stack
-protector and fortified C library calls. The package's program is left to dpkg-buildflags and lintian.
+"""Checks that a program is hardened as the README says: a position-independent executable, relocations
+read-only and bound at start (full RELRO), the stack protector and fortified C library calls. CTest runs it on
+a program built without the Debian package (cmake --install's); tests/install/packaged_hardening on the
+package's, where sbuild built it.
 
 Usage: hardening_test.py PROGRAM [unittest options]
 Needs readelf (binutils).
