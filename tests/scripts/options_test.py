@@ -87,7 +87,9 @@ CASES = [
     # script, arguments, exit status
     ("scripts/windows-qt", ["--bogus"], REFUSED),
     ("scripts/windows-qt", ["check"], REFUSED),
-    ("scripts/windows-qt", ["-h"], REFUSED),
+    ("scripts/windows-qt", ["-h"], HELP),
+    ("scripts/windows-qt", ["--help"], HELP),
+    ("scripts/windows-qt", ["--help", "--check"], REFUSED),
     ("scripts/windows-qt", ["--check", "--fetch"], REFUSED),
     ("scripts/windows-qt", ["--fetch", "--bogus"], REFUSED),
     ("scripts/deps", ["bogus"], REFUSED),
