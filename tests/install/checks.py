@@ -24,7 +24,7 @@ def png_size(path):
 
 def menu_entry(path):
     """desktop-file-validate's verdict on the menu entry at path, as (exit status, all it printed), and the
-    entry's "Desktop Entry" group, its keys case-sensitive as the specification has them."""
+    entry's "Desktop Entry" group, its keys case-sensitive, as desktop files have them."""
     check = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True)
     entry = configparser.ConfigParser(interpolation=None)
     entry.optionxform = str
