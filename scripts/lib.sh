@@ -116,10 +116,10 @@ root_tarball() {  # RELEASE VARIANT [ARCH]
     echo "$xzpd_cache/debian-$1-$2-$arch-$key.tar.zst"
 }
 
-# The time of the newest entry of debian/changelog, in seconds since 1970, as dpkg-parsechangelog -STimestamp
-# gives it (read here, as this machine may have no dpkg-dev): the time stamps of the Debian packages.
+# The time of the newest entry of debian/changelog, in seconds since 1970: the time stamps of the Debian
+# packages, as dpkg-buildpackage sets them (dpkg-dev: scripts/deps root, and every build root, has it).
 changelog_time() {
-    date -d "$(sed -n 's/^ -- .*>  //p' "$xzpd_top/debian/changelog" | head -n 1)" +%s
+    dpkg-parsechangelog -l "$xzpd_top/debian/changelog" -S Timestamp
 }
 
 # The files of the working tree that git tracks, NUL-separated: from git, or in a copy without git's records
